@@ -1,0 +1,88 @@
+# Runs the built program once in the way CASE names and checks its output, error stream and status.
+# Called by CTest as: cmake -DPROGRAM=... -DCASE=... [-DEMULATOR=...] [-DCRLF=ON] -P run_program.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/run_program_${CASE}")
+file(REMOVE_RECURSE "${work_dir}")
+file(MAKE_DIRECTORY "${work_dir}")
+set(out_file "${work_dir}/stdout")
+set(err_file "${work_dir}/stderr")
+
+set(eol "\n")
+if(CRLF)
+  set(eol "\r\n")
+endif()
+string(CONCAT expected_report
+  "La tua stringa e lunga 27 caratteri${eol}"
+  "La stringa pari e' Ca ooTvr o1 ni e ha 14 caratteri${eol}"
+  "La stringa dispari e' iosn oaoh 8an e ha 13 caratteri${eol}")
+
+# Fails the test unless FILE holds exactly EXPECTED, showing both as bytes when they differ.
+function(expect_file_bytes file expected what)
+  file(READ "${file}" actual_hex HEX)
+  file(WRITE "${work_dir}/expected" "${expected}")
+  file(READ "${work_dir}/expected" expected_hex HEX)
+  if(NOT actual_hex STREQUAL expected_hex)
+    file(READ "${file}" actual)
+    message(FATAL_ERROR "${what} differs.\nexpected: ${expected_hex}\nactual:   ${actual_hex}\n"
+                        "actual text:\n${actual}")
+  endif()
+endfunction()
+
+# Fails the test unless the run wrote the report, nothing else, and ended with status 0.
+function(expect_normal_run status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "exit status is '${status}', expected 0")
+  endif()
+  expect_file_bytes("${out_file}" "${expected_report}" "standard output")
+  expect_file_bytes("${err_file}" "" "standard error")
+endfunction()
+
+# Fails the test unless the run failed and said why on standard error, in the program's name.
+function(expect_write_error status)
+  if(status STREQUAL "0")
+    message(FATAL_ERROR "exit status is 0 although the report could not be written")
+  endif()
+  file(READ "${err_file}" err)
+  if(NOT err MATCHES "^paridispari: errore di scrittura sull'output standard[^\n]*\n$")
+    message(FATAL_ERROR "standard error does not explain the failure:\n${err}")
+  endif()
+  message(STATUS "status ${status}, standard error: ${err}")
+endfunction()
+
+set(run ${EMULATOR} "${PROGRAM}")
+
+if(CASE STREQUAL "report")
+  execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE "${out_file}"
+                  ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+  expect_normal_run("${status}")
+
+elseif(CASE STREQUAL "arguments_are_ignored")
+  execute_process(COMMAND ${run} --help -v 42 "uno due" "" -- /dev/null INPUT_FILE /dev/null
+                  OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+  expect_normal_run("${status}")
+
+elseif(CASE STREQUAL "stdin_is_left_unread")
+  # The program and a reader after it share one open input; whatever the program consumed would
+  # be missing from what the reader gets.
+  set(input "riga uno\nriga due\n")
+  file(WRITE "${work_dir}/stdin" "${input}")
+  execute_process(COMMAND sh -c "\"$@\" >\"$0\" && cat >\"$0.rest\"" "${out_file}" ${run}
+                  INPUT_FILE "${work_dir}/stdin" ERROR_FILE "${err_file}"
+                  RESULT_VARIABLE status)
+  expect_normal_run("${status}")
+  expect_file_bytes("${out_file}.rest" "${input}" "input left for the next reader")
+
+elseif(CASE STREQUAL "full_device_fails")
+  execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE /dev/full
+                  ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+  expect_write_error("${status}")
+
+elseif(CASE STREQUAL "closed_stdout_fails")
+  execute_process(COMMAND sh -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
+                  ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+  expect_write_error("${status}")
+
+else()
+  message(FATAL_ERROR "unknown CASE '${CASE}'")
+endif()
