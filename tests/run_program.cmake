@@ -1,5 +1,5 @@
 # Runs the built program once in the way CASE names and checks its output, error stream and status.
-# Called by CTest as: cmake -DPROGRAM=... -DCASE=... [-DEMULATOR=...] [-DCRLF=ON] -P run_program.cmake
+# Called by CTest as: cmake -DPROGRAM=... -DCASE=... [-DEMULATOR=...] [-DWINDOWS=ON] -P run_program.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/run_program_${CASE}")
@@ -8,8 +8,9 @@ file(MAKE_DIRECTORY "${work_dir}")
 set(out_file "${work_dir}/stdout")
 set(err_file "${work_dir}/stderr")
 
+# A Windows text-mode stream ends each line with CR LF.
 set(eol "\n")
-if(CRLF)
+if(WINDOWS)
   set(eol "\r\n")
 endif()
 string(CONCAT expected_report
@@ -50,6 +51,14 @@ function(expect_write_error status)
   message(STATUS "status ${status}, standard error: ${err}")
 endfunction()
 
+# Ends the test as skipped, saying why.
+macro(skip_on_windows reason)
+  if(WINDOWS)
+    message("SKIPPED: ${reason}")
+    return()
+  endif()
+endmacro()
+
 set(run ${EMULATOR} "${PROGRAM}")
 
 if(CASE STREQUAL "report")
@@ -74,11 +83,13 @@ elseif(CASE STREQUAL "stdin_is_left_unread")
   expect_file_bytes("${out_file}.rest" "${input}" "input left for the next reader")
 
 elseif(CASE STREQUAL "full_device_fails")
+  skip_on_windows("Windows has no /dev/full")
   execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE /dev/full
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}")
 
 elseif(CASE STREQUAL "closed_stdout_fails")
+  skip_on_windows("a Windows program cannot be started with its standard output closed")
   execute_process(COMMAND sh -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}")
