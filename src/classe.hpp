@@ -13,6 +13,7 @@
 class classe {
  public:
   // Takes its own copy of the text and the starting values of the two counts and of the length.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): callers rely on this exact signature.
   classe(std::string testo, std::int32_t npari_iniziale, std::int32_t ndispari_iniziale,
          std::int32_t ncaratteri_iniziale)
       : stringa(std::move(testo)),

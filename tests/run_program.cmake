@@ -89,7 +89,7 @@ elseif(CASE STREQUAL "full_device_fails")
   expect_write_error("${status}")
 
 elseif(CASE STREQUAL "closed_stdout_fails")
-  skip_on_windows("a Windows program cannot be started with its standard output closed")
+  skip_on_windows("a closed descriptor is a POSIX notion; Windows gives programs handles")
   execute_process(COMMAND sh -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}")
