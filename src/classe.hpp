@@ -34,15 +34,29 @@ class classe {
     // to the text: nothing past the end is ever read, and a bound at or below zero appends nothing.
     const std::size_t limite =
         ncaratteri > 0 ? std::min(static_cast<std::size_t>(ncaratteri), stringa.size()) : 0;
-    for (std::size_t i = 0; i < limite; ++i) {
-      if (i % 2 == 0) {
-        pari += stringa[i];
-        npari = piu_uno(npari);
-      } else {
-        dispari += stringa[i];
-        ndispari = piu_uno(ndispari);
-      }
+    const std::size_t nuovi_pari = (limite + 1) / 2;
+    const std::size_t nuovi_dispari = limite / 2;
+
+    // Both halves grow once to their final size and are then written through plain pointers:
+    // appending a character at a time checks capacity per byte and runs several times slower
+    // than copying the text, while this stays close to a copy.
+    const std::size_t inizio_pari = pari.size();
+    const std::size_t inizio_dispari = dispari.size();
+    pari.resize(inizio_pari + nuovi_pari);
+    dispari.resize(inizio_dispari + nuovi_dispari);
+    const char* sorgente = stringa.data();
+    char* verso_pari = pari.data() + inizio_pari;
+    char* verso_dispari = dispari.data() + inizio_dispari;
+    for (std::size_t i = 0; i < nuovi_dispari; ++i) {
+      verso_pari[i] = sorgente[2 * i];
+      verso_dispari[i] = sorgente[2 * i + 1];
     }
+    if (nuovi_pari > nuovi_dispari) {
+      verso_pari[nuovi_dispari] = sorgente[limite - 1];
+    }
+
+    npari = cresciuto(npari, nuovi_pari);
+    ndispari = cresciuto(ndispari, nuovi_dispari);
   }
 
   // Prints the even-position string and the odd-position string, each with its count.
@@ -53,10 +67,12 @@ class classe {
   }
 
  private:
-  // Counts are 32-bit and may start anywhere, so they wrap like the 32-bit registers the program
-  // was first written for instead of overflowing into undefined behaviour.
-  static std::int32_t piu_uno(std::int32_t conteggio) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(conteggio) + 1U);
+  // Returns a count grown by `aggiunti`. Counts are 32-bit and may start anywhere, so they wrap
+  // like the 32-bit registers the program was first written for, instead of overflowing into
+  // undefined behaviour.
+  static std::int32_t cresciuto(std::int32_t conteggio, std::size_t aggiunti) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(conteggio) +
+                                     static_cast<std::uint32_t>(aggiunti));
   }
 
   std::string stringa;
