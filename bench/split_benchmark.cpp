@@ -10,6 +10,10 @@
 
 #include "classe.hpp"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 std::string Text(std::size_t size) {
@@ -75,4 +79,18 @@ BENCHMARK(BM_Split)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // glibc moves its mmap threshold as blocks are freed, so whether a block of a given size comes
+  // back already paged in depends on what the previous iterations freed, and differs between the
+  // copy and the split. A fixed threshold gives both fresh memory for every large block.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
