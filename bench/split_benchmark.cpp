@@ -26,13 +26,30 @@ std::string Text(std::size_t size) {
   return text;
 }
 
-// Times `work` alone, so that building and destroying what it works on stays out of the figure.
+// Returns how long `work` took. Only the work itself is timed: building and destroying what it
+// works on stays out of the figure.
 template <typename Work>
-void TimeOnly(benchmark::State& state, Work&& work) {
+double Seconds(Work&& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   const auto stop = std::chrono::steady_clock::now();
-  state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+// Times copying the text into a new string.
+double CopySeconds(const std::string& text) {
+  std::string copy;
+  const double seconds = Seconds([&] { copy = text; });
+  benchmark::DoNotOptimize(copy.data());
+  return seconds;
+}
+
+// Times splitting the text, as the program does after measuring it, into empty halves.
+double SplitSeconds(const std::string& text) {
+  classe analisi(text, 0, 0, static_cast<std::int32_t>(text.size()));
+  const double seconds = Seconds([&] { analisi.Inserimentocaratteri(); });
+  benchmark::ClobberMemory();
+  return seconds;
 }
 
 void Finish(benchmark::State& state, std::size_t size) {
@@ -42,25 +59,34 @@ void Finish(benchmark::State& state, std::size_t size) {
 }
 
 void BM_Copy(benchmark::State& state) {
-  const auto size = static_cast<std::size_t>(state.range(0));
-  const std::string text = Text(size);
+  const std::string text = Text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::string copy;
-    TimeOnly(state, [&] { copy = text; });
-    benchmark::DoNotOptimize(copy.data());
+    state.SetIterationTime(CopySeconds(text));
   }
-  Finish(state, size);
+  Finish(state, text.size());
 }
 
 void BM_Split(benchmark::State& state) {
-  const auto size = static_cast<std::size_t>(state.range(0));
-  const std::string text = Text(size);
+  const std::string text = Text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    classe analisi(text, 0, 0, static_cast<std::int32_t>(size));
-    TimeOnly(state, [&] { analisi.Inserimentocaratteri(); });
-    benchmark::ClobberMemory();
+    state.SetIterationTime(SplitSeconds(text));
   }
-  Finish(state, size);
+  Finish(state, text.size());
+}
+
+// Alternates a copy and a split of the same text, so that both meet the same state of the
+// machine, and reports the split's total time over the copy's.
+void BM_SplitOverCopy(benchmark::State& state) {
+  const std::string text = Text(static_cast<std::size_t>(state.range(0)));
+  double copy_total = 0;
+  double split_total = 0;
+  for (auto _ : state) {
+    copy_total += CopySeconds(text);
+    const double split = SplitSeconds(text);
+    split_total += split;
+    state.SetIterationTime(split);
+  }
+  state.counters["split_over_copy"] = split_total / copy_total;
 }
 
 constexpr std::int64_t kSmallest = std::int64_t{1} << 10;
@@ -76,6 +102,7 @@ BENCHMARK(BM_Split)
     ->Range(kSmallest, kLargest)
     ->UseManualTime()
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_SplitOverCopy)->RangeMultiplier(8)->Range(kSmallest, kLargest)->UseManualTime();
 
 }  // namespace
 

@@ -39,9 +39,12 @@ class classe {
 
     // Both halves grow once to their final size and are then written through plain pointers:
     // appending a character at a time checks capacity per byte and runs several times slower
-    // than copying the text, while this stays close to a copy.
+    // than copying the text, while this stays close to a copy. Both reserve before either grows,
+    // so a failure to get memory leaves the halves and the counts as they were.
     const std::size_t inizio_pari = pari.size();
     const std::size_t inizio_dispari = dispari.size();
+    pari.reserve(inizio_pari + nuovi_pari);
+    dispari.reserve(inizio_dispari + nuovi_dispari);
     pari.resize(inizio_pari + nuovi_pari);
     dispari.resize(inizio_dispari + nuovi_dispari);
     const char* sorgente = stringa.data();
