@@ -41,8 +41,8 @@ endfunction()
 
 # Fails the test unless the run failed and said why on standard error, in the program's name.
 function(expect_write_error status)
-  if(status STREQUAL "0")
-    message(FATAL_ERROR "exit status is 0 although the report could not be written")
+  if(NOT status STREQUAL "1")
+    message(FATAL_ERROR "exit status is '${status}', expected 1: the report could not be written")
   endif()
   file(READ "${err_file}" err)
   if(NOT err MATCHES "^paridispari: errore di scrittura sull'output standard[^\n]*\n$")
