@@ -51,13 +51,15 @@ function(expect_write_error status)
   message(STATUS "status ${status}, standard error: ${err}")
 endfunction()
 
-# Ends the test as skipped, saying why.
-macro(skip_on_windows reason)
-  if(WINDOWS)
-    message("SKIPPED: ${reason}")
-    return()
-  endif()
+# Ends the test as skipped, saying why. Only a host that cannot stage a case skips it: Windows
+# itself, which has neither /dev/full nor a POSIX shell. Through an emulator on a POSIX host, as
+# the Windows and ARM programs are tested here, every case runs.
+macro(skip reason)
+  message("SKIPPED: ${reason}")
+  return()
 endmacro()
+
+find_program(posix_shell sh)
 
 set(run ${EMULATOR} "${PROGRAM}")
 
@@ -72,25 +74,32 @@ elseif(CASE STREQUAL "arguments_are_ignored")
   expect_normal_run("${status}")
 
 elseif(CASE STREQUAL "stdin_is_left_unread")
+  if(NOT posix_shell)
+    skip("sharing one input with a later reader needs a POSIX shell")
+  endif()
   # The program and a reader after it share one open input; whatever the program consumed would
   # be missing from what the reader gets.
   set(input "riga uno\nriga due\n")
   file(WRITE "${work_dir}/stdin" "${input}")
-  execute_process(COMMAND sh -c "\"$@\" >\"$0\" && cat >\"$0.rest\"" "${out_file}" ${run}
+  execute_process(COMMAND "${posix_shell}" -c "\"$@\" >\"$0\" && cat >\"$0.rest\"" "${out_file}" ${run}
                   INPUT_FILE "${work_dir}/stdin" ERROR_FILE "${err_file}"
                   RESULT_VARIABLE status)
   expect_normal_run("${status}")
   expect_file_bytes("${out_file}.rest" "${input}" "input left for the next reader")
 
 elseif(CASE STREQUAL "full_device_fails")
-  skip_on_windows("Windows has no /dev/full")
+  if(NOT EXISTS /dev/full)
+    skip("this host has no /dev/full")
+  endif()
   execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE /dev/full
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}")
 
 elseif(CASE STREQUAL "closed_stdout_fails")
-  skip_on_windows("a closed descriptor is a POSIX notion; Windows gives programs handles")
-  execute_process(COMMAND sh -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
+  if(NOT posix_shell)
+    skip("closing standard output before the program starts needs a POSIX shell")
+  endif()
+  execute_process(COMMAND "${posix_shell}" -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}")
 
