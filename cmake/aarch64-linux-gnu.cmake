@@ -1,0 +1,20 @@
+# 64-bit ARM Linux programs, cross-built with Debian's GCC for aarch64 and run under qemu-user.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+
+# Libraries and CMake packages come from the cross sysroot only, never from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(QEMU_AARCH64_PROGRAM qemu-aarch64)
+if(NOT QEMU_AARCH64_PROGRAM)
+  message(FATAL_ERROR "qemu-aarch64 is needed to run what this toolchain builds (Debian: qemu-user)")
+endif()
+# The program is linked statically; the unit tests load their shared C runtime from the sysroot.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64_PROGRAM} -L /usr/aarch64-linux-gnu)
