@@ -14,7 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(QEMU_AARCH64_PROGRAM qemu-aarch64)
 if(NOT QEMU_AARCH64_PROGRAM)
-  message(FATAL_ERROR "qemu-aarch64 is needed to run what this toolchain builds (Debian: qemu-user)")
+  message(FATAL_ERROR "qemu-aarch64 runs what this toolchain builds (Debian: qemu-user)")
 endif()
 # The program is linked statically; the unit tests load their shared C runtime from the sysroot.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64_PROGRAM} -L /usr/aarch64-linux-gnu)

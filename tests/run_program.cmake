@@ -81,9 +81,9 @@ elseif(CASE STREQUAL "stdin_is_left_unread")
   # be missing from what the reader gets.
   set(input "riga uno\nriga due\n")
   file(WRITE "${work_dir}/stdin" "${input}")
-  execute_process(COMMAND "${posix_shell}" -c "\"$@\" >\"$0\" && cat >\"$0.rest\"" "${out_file}" ${run}
-                  INPUT_FILE "${work_dir}/stdin" ERROR_FILE "${err_file}"
-                  RESULT_VARIABLE status)
+  execute_process(COMMAND "${posix_shell}" -c "\"$@\" >\"$0\" && cat >\"$0.rest\"" "${out_file}"
+                          ${run}
+                  INPUT_FILE "${work_dir}/stdin" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_normal_run("${status}")
   expect_file_bytes("${out_file}.rest" "${input}" "input left for the next reader")
 
