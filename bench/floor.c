@@ -6,4 +6,6 @@ static const char report[] =
     "La stringa pari e' Ca ooTvr o1 ni e ha 14 caratteri\n"
     "La stringa dispari e' iosn oaoh 8an e ha 13 caratteri\n";
 
-int main(void) { return write(STDOUT_FILENO, report, sizeof report - 1) == sizeof report - 1 ? 0 : 1; }
+int main(void) {
+  return write(STDOUT_FILENO, report, sizeof report - 1) == sizeof report - 1 ? 0 : 1;
+}
