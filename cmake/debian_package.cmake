@@ -1,0 +1,15 @@
+# Unpacks the source release ARCHIVE in WORK_DIR and builds the Debian package from it there, as
+# Debian builds a package from its upstream archive; the .deb lands in WORK_DIR.
+# Called as: cmake -DARCHIVE=... -DPREFIX=... -DWORK_DIR=... -P debian_package.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(tree "${WORK_DIR}/${PREFIX}")
+file(REMOVE_RECURSE "${tree}")
+file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${WORK_DIR}")
+
+# Started from a make, this process inherits a make's job-server settings without its job
+# server; the package's own make would warn of that and build on one job.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
+                        --unset=MAKELEVEL dpkg-buildpackage --build=binary --no-sign -J
+                WORKING_DIRECTORY "${tree}"
+                COMMAND_ERROR_IS_FATAL ANY)
