@@ -10,6 +10,6 @@ file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${WORK_DIR}")
 # Started from a make, this process inherits a make's job-server settings without its job
 # server; the package's own make would warn of that and build on one job.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
-                        --unset=MAKELEVEL dpkg-buildpackage --build=binary --no-sign -J
+                        --unset=MAKELEVEL dpkg-buildpackage --build=binary --no-sign --jobs-try=auto
                 WORKING_DIRECTORY "${tree}"
                 COMMAND_ERROR_IS_FATAL ANY)
