@@ -39,16 +39,16 @@ function(expect_normal_run status)
   expect_file_bytes("${err_file}" "" "standard error")
 endfunction()
 
-# Fails the test unless the run failed and said why on standard error, in the program's name.
-function(expect_write_error status)
+# Fails the test unless the run failed and said why on standard error, in the program's name:
+# the message, ": " and REASON, the host's text for the error that the case stages. glibc, musl and
+# the Windows C runtime under Wine all word these two errors alike.
+function(expect_write_error status reason)
   if(NOT status STREQUAL "1")
     message(FATAL_ERROR "exit status is '${status}', expected 1: the report could not be written")
   endif()
-  file(READ "${err_file}" err)
-  if(NOT err MATCHES "^paridispari: errore di scrittura sull'output standard[^\n]*\n$")
-    message(FATAL_ERROR "standard error does not explain the failure:\n${err}")
-  endif()
-  message(STATUS "status ${status}, standard error: ${err}")
+  expect_file_bytes("${err_file}"
+    "paridispari: errore di scrittura sull'output standard: ${reason}${eol}" "standard error")
+  message(STATUS "status ${status}, standard error: paridispari: ...: ${reason}")
 endfunction()
 
 # Ends the test as skipped, saying why. Only a host that cannot stage a case skips it: Windows
@@ -93,7 +93,7 @@ elseif(CASE STREQUAL "full_device_fails")
   endif()
   execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE /dev/full
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
-  expect_write_error("${status}")
+  expect_write_error("${status}" "No space left on device")
 
 elseif(CASE STREQUAL "closed_stdout_fails")
   if(NOT posix_shell)
@@ -101,7 +101,7 @@ elseif(CASE STREQUAL "closed_stdout_fails")
   endif()
   execute_process(COMMAND "${posix_shell}" -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
-  expect_write_error("${status}")
+  expect_write_error("${status}" "Bad file descriptor")
 
 else()
   message(FATAL_ERROR "unknown CASE '${CASE}'")

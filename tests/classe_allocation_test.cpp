@@ -1,0 +1,107 @@
+// A failure to get memory in the middle of a split must leave the object as it was. This program
+// replaces the global operator new so that a chosen allocation fails, which is why it is a test
+// program of its own.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "classe.hpp"
+#include "cout_capture.hpp"
+
+namespace {
+
+// How many more allocations succeed before one fails; negative while no failure is armed.
+int allocations_before_failure = -1;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocations_before_failure == 0) {
+    allocations_before_failure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocations_before_failure > 0) {
+    --allocations_before_failure;
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    return block;
+  }
+  throw std::bad_alloc();
+}
+
+// GCC 12 inlines these replacements into their callers and then takes the free of a block from
+// operator new for a mismatch, although the operator new above gets every block from malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* block) noexcept { std::free(block); }
+
+void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+// Returns what visualizzazione prints: both halves and both counts.
+std::string Halves(classe& analisi) {
+  CoutCapture capture;
+  analisi.visualizzazione();
+  return capture.Take();
+}
+
+struct FailingAllocation {
+  const char* name;
+  int allocations_before;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailingAllocation& c) { return out << c.name; }
+
+class SplitOutOfMemoryTest : public testing::TestWithParam<FailingAllocation> {};
+
+TEST_P(SplitOutOfMemoryTest, LeavesHalvesAndCountsAsTheyWere) {
+  // Long enough that each half lives on the heap after the first split and must grow for the
+  // second, so the second split needs new memory for both.
+  classe analisi("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKL", 3, 4, 0);
+  {
+    CoutCapture capture;
+    analisi.lunghezza();
+  }
+  analisi.Inserimentocaratteri();
+  const std::string before = Halves(analisi);
+
+  allocations_before_failure = GetParam().allocations_before;
+  bool threw = false;
+  try {
+    analisi.Inserimentocaratteri();
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  const bool armed_failure_was_reached = allocations_before_failure == -1;
+  allocations_before_failure = -1;
+
+  ASSERT_TRUE(armed_failure_was_reached) << "the split made fewer allocations than expected";
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(before, Halves(analisi));
+
+  // The object still works: the next split appends the same characters once more.
+  analisi.Inserimentocaratteri();
+  EXPECT_EQ(
+      "La stringa pari e' acegikmoqsuwy02468ACEGIKacegikmoqsuwy02468ACEGIK e ha 51 caratteri\n"
+      "La stringa dispari e' bdfhjlnprtvxz13579BDFHJLbdfhjlnprtvxz13579BDFHJL e ha 52 caratteri\n",
+      Halves(analisi));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachHalfInTurn, SplitOutOfMemoryTest,
+                         testing::Values(FailingAllocation{"FirstGrowthFails", 0},
+                                         FailingAllocation{"SecondGrowthFails", 1}),
+                         [](const testing::TestParamInfo<FailingAllocation>& row) {
+                           return std::string(row.param.name);
+                         });
+
+}  // namespace
