@@ -27,3 +27,37 @@ expect_report_from() {
 project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
 }
+
+# Fails unless the ELF PROGRAM has a read-only-after-relocation segment and a stack that is not
+# executable, and binds every symbol at start where it links dynamically at all.
+expect_hardened_program() {
+  local program=$1 segments dynamic
+  segments=$(readelf -lW "$program")
+  grep -q ' GNU_RELRO ' <<<"$segments" || { echo "$program: no GNU_RELRO" >&2; return 1; }
+  grep -Eq ' GNU_STACK .* RW +0x' <<<"$segments" ||
+    { echo "$program: the stack is executable or unmarked" >&2; return 1; }
+  dynamic=$(readelf -dW "$program")
+  if grep -q 'no dynamic section' <<<"$dynamic"; then
+    echo "$program: GNU_RELRO, GNU_STACK RW, no dynamic section"
+  else
+    grep -Eq '\(FLAGS\) .*BIND_NOW|\(FLAGS_1\) .* NOW' <<<"$dynamic" ||
+      { echo "$program: symbols are bound lazily" >&2; return 1; }
+    echo "$program: GNU_RELRO, GNU_STACK RW, BIND_NOW"
+  fi
+}
+
+# Fails unless the ELF OBJECT was compiled with the stack protector (whose failure handler i386
+# reaches through a local stub), and with the branch protection that marks x86 code for IBT and
+# SHSTK and ARM code for BTI and PAC.
+expect_hardened_object() {
+  local object=$1 marks
+  readelf -sW "$object" | grep -Eq ' UND __stack_chk_fail(_local)?$' ||
+    { echo "$object: no stack protector" >&2; return 1; }
+  case $(readelf -hW "$object") in
+    *"Machine:"*"X86-64"* | *"Machine:"*"80386"*) marks="x86 feature: IBT, SHSTK" ;;
+    *"Machine:"*"AArch64"*) marks="AArch64 feature: BTI, PAC" ;;
+    *) echo "$object: stack protector"; return 0 ;;
+  esac
+  readelf -nW "$object" | grep -q "$marks" || { echo "$object: not marked $marks" >&2; return 1; }
+  echo "$object: stack protector, $marks"
+}
