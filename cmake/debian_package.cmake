@@ -3,13 +3,18 @@
 # Called as: cmake -DARCHIVE=... -DPREFIX=... -DWORK_DIR=... -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
 
+find_program(DPKG_BUILDPACKAGE dpkg-buildpackage)
+if(NOT DPKG_BUILDPACKAGE)
+  message(FATAL_ERROR "dpkg-buildpackage builds the Debian package (Debian: dpkg-dev, debhelper)")
+endif()
+
 set(tree "${WORK_DIR}/${PREFIX}")
 file(REMOVE_RECURSE "${tree}")
 file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${WORK_DIR}")
 
 # Started from a make, this process inherits a make's job-server settings without its job
 # server; the package's own make would warn of that and build on one job.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS
-                        --unset=MAKELEVEL dpkg-buildpackage --build=binary --no-sign --jobs-try=auto
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+                        "${DPKG_BUILDPACKAGE}" --build=binary --no-sign --jobs-try=auto
                 WORKING_DIRECTORY "${tree}"
                 COMMAND_ERROR_IS_FATAL ANY)
