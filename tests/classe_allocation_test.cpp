@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <ostream>
 #include <string>
 
 #include "classe.hpp"
 #include "cout_capture.hpp"
+#include "named_case.hpp"
 
 namespace {
 
@@ -55,12 +55,9 @@ std::string Halves(classe& analisi) {
   return capture.Take();
 }
 
-struct FailingAllocation {
-  const char* name;
+struct FailingAllocation : paridispari_test::NamedCase {
   int allocations_before;
 };
-
-std::ostream& operator<<(std::ostream& out, const FailingAllocation& c) { return out << c.name; }
 
 class SplitOutOfMemoryTest : public testing::TestWithParam<FailingAllocation> {};
 
@@ -98,10 +95,8 @@ TEST_P(SplitOutOfMemoryTest, LeavesHalvesAndCountsAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachHalfInTurn, SplitOutOfMemoryTest,
-                         testing::Values(FailingAllocation{"FirstGrowthFails", 0},
-                                         FailingAllocation{"SecondGrowthFails", 1}),
-                         [](const testing::TestParamInfo<FailingAllocation>& row) {
-                           return std::string(row.param.name);
-                         });
+                         testing::Values(FailingAllocation{{"FirstGrowthFails"}, 0},
+                                         FailingAllocation{{"SecondGrowthFails"}, 1}),
+                         paridispari_test::CaseName());
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <limits>
-#include <ostream>
 #include <string>
 
 #include "cout_capture.hpp"
+#include "named_case.hpp"
 
 namespace {
+
+using paridispari_test::CaseName;
+using paridispari_test::NamedCase;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -23,20 +26,6 @@ std::string HalvesLines(const std::string& pari, std::int32_t npari, const std::
   return "La stringa pari e' " + pari + " e ha " + std::to_string(npari) + " caratteri\n" +
          "La stringa dispari e' " + dispari + " e ha " + std::to_string(ndispari) + " caratteri\n";
 }
-
-// Every table of cases below names its rows, for gtest's output and for the test names.
-struct NamedCase {
-  const char* name;
-};
-
-std::ostream& operator<<(std::ostream& out, const NamedCase& c) { return out << c.name; }
-
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& row) const {
-    return row.param.name;
-  }
-};
 
 // Runs the three operations in the program's order and returns what they printed.
 std::string FullReport(classe& analisi) {
