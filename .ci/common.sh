@@ -23,6 +23,17 @@ expect_report_from() {
     cmake -DPROGRAM="$program" -DCASE=report "$@" -P "$root/tests/run_program.cmake")
 }
 
+# What a Linux install puts under its prefix, and so what the Linux archive holds.
+linux_installed=(bin/paridispari share/man/man1/paridispari.1
+  share/doc/paridispari/{README.md,LICENSE,CHANGELOG.md})
+
+# Fails unless DIR holds exactly the FILES named, as paths relative to it.
+expect_exactly_files() {
+  local dir=$1
+  shift
+  diff <(printf '%s\n' "$@" | sort) <(cd "$dir" && find . -type f | sed 's|^\./||' | sort)
+}
+
 # Prints the version that project() gives, as a configured build folder records it.
 project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
