@@ -1,4 +1,4 @@
-# 64-bit ARM Linux programs, cross-built with Debian's GCC for aarch64 and run under qemu-user.
+# 64-bit ARM Linux programs, cross-built with Debian's GCC for aarch64 and tested under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -12,9 +12,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# qemu runs the tests; building only the program needs none. The program is linked statically;
+# the unit tests load their shared C runtime from the sysroot.
 find_program(QEMU_AARCH64_PROGRAM qemu-aarch64)
-if(NOT QEMU_AARCH64_PROGRAM)
-  message(FATAL_ERROR "qemu-aarch64 runs what this toolchain builds (Debian: qemu-user)")
+if(QEMU_AARCH64_PROGRAM)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64_PROGRAM} -L /usr/aarch64-linux-gnu)
+else()
+  set(PARIDISPARI_MISSING_EMULATOR "qemu-aarch64 (Debian: qemu-user)")
 endif()
-# The program is linked statically; the unit tests load their shared C runtime from the sysroot.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64_PROGRAM} -L /usr/aarch64-linux-gnu)

@@ -1,4 +1,4 @@
-# 32-bit Windows console programs, cross-built with MinGW-w64 and run under Wine.
+# 32-bit Windows console programs, cross-built with MinGW-w64 and tested under Wine.
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(mingw_target i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

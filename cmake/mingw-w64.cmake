@@ -1,5 +1,5 @@
 # What the Windows toolchain files share: Windows console programs cross-built with MinGW-w64 for
-# the target named by `mingw_target` (such as i686-w64-mingw32), and run under Wine.
+# the target named by `mingw_target` (such as i686-w64-mingw32), and tested under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 
 # The posix thread model gives std::mutex, which GoogleTest needs.
@@ -13,9 +13,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Wine runs the tests; building only the program needs none.
 find_program(WINE_PROGRAM wine)
-if(NOT WINE_PROGRAM)
-  message(FATAL_ERROR "wine is needed to run what this toolchain builds (Debian: wine, with "
-                      "wine32:i386 for 32-bit programs and wine64 for 64-bit ones)")
+if(WINE_PROGRAM)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+else()
+  set(PARIDISPARI_MISSING_EMULATOR
+      "Wine (Debian: wine, with wine32:i386 for 32-bit programs and wine64 for 64-bit ones)")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})

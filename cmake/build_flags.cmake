@@ -1,0 +1,151 @@
+# How each toolchain compiles and links the project: the language level, warnings, sanitizers,
+# hardening and the static runtime. Defines two interface libraries:
+#   paridispari_options  what every target of the project compiles and links with;
+#   paridispari_runtime  the static C and C++ runtimes, for the shipped program.
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+
+# Nothing here can build or test with an MSVC-style command line, so it stops before it would
+# fail in ways that say less.
+if(MSVC OR CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+  message(FATAL_ERROR
+    "paridispari is built with GCC or Clang, and for Windows with MinGW-w64 (for example under "
+    "MSYS2, or cross-built from Linux); MSVC-style compilers such as cl and clang-cl are not "
+    "supported. The release zip holds a ready Windows program.")
+endif()
+# CMake names a front end only for compilers that have more than one; GCC has just its own.
+set(gnu_command_line FALSE)
+if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(gnu_command_line TRUE)
+endif()
+
+# Adds each link FLAG to paridispari_options that this linker accepts, and says which it leaves.
+function(paridispari_link_options_if_accepted)
+  foreach(flag IN LISTS ARGN)
+    string(MAKE_C_IDENTIFIER "PARIDISPARI_LINKS_${flag}" accepted)
+    check_linker_flag(CXX "${flag}" ${accepted})
+    if(${accepted})
+      target_link_options(paridispari_options INTERFACE "${flag}")
+    else()
+      message(STATUS "The linker does not take ${flag}: linking without it")
+    endif()
+  endforeach()
+endfunction()
+
+# Adds each compile FLAG to paridispari_options that this compiler accepts.
+function(paridispari_compile_options_if_accepted)
+  foreach(flag IN LISTS ARGN)
+    string(MAKE_C_IDENTIFIER "PARIDISPARI_COMPILES_${flag}" accepted)
+    check_cxx_compiler_flag("${flag}" ${accepted})
+    if(${accepted})
+      target_compile_options(paridispari_options INTERFACE "${flag}")
+    endif()
+  endforeach()
+endfunction()
+
+# AddressSanitizer and UndefinedBehaviorSanitizer, stopping at the first finding; the fuzzer adds
+# its own runtime to these.
+set(PARIDISPARI_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+
+add_library(paridispari_options INTERFACE)
+target_compile_features(paridispari_options INTERFACE cxx_std_17)
+if(gnu_command_line)
+  target_compile_options(paridispari_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+    $<$<BOOL:${PARIDISPARI_WARNINGS_AS_ERRORS}>:-Werror>)
+  # A warning from the linker is as much a fault as one from the compiler.
+  if(PARIDISPARI_WARNINGS_AS_ERRORS)
+    check_linker_flag(CXX LINKER:--fatal-warnings PARIDISPARI_LINKS_STRICTLY)
+    if(PARIDISPARI_LINKS_STRICTLY)
+      target_link_options(paridispari_options INTERFACE LINKER:--fatal-warnings)
+    else()
+      message(STATUS "This linker cannot be made to fail on its own findings: linking without")
+    endif()
+  endif()
+  # Debug information and __FILE__ name the sources relative to the source tree, so that a build
+  # with debug information, such as the Debian package's, does not depend on where it happened.
+  check_cxx_compiler_flag(-ffile-prefix-map=from=to PARIDISPARI_COMPILES_FILE_PREFIX_MAP)
+  if(PARIDISPARI_COMPILES_FILE_PREFIX_MAP)
+    target_compile_options(paridispari_options INTERFACE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+  endif()
+  if(PARIDISPARI_SANITIZE)
+    target_compile_options(paridispari_options INTERFACE ${PARIDISPARI_SANITIZER_FLAGS})
+    target_link_options(paridispari_options INTERFACE ${PARIDISPARI_SANITIZER_FLAGS})
+  endif()
+elseif(PARIDISPARI_SANITIZE)
+  message(FATAL_ERROR "PARIDISPARI_SANITIZE needs GCC or Clang")
+endif()
+
+# The hardening that distributions build their programs with, where it costs nothing measurable,
+# for every Linux build; each flag only where this compiler and linker take it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND gnu_command_line)
+  set(hardening_flags -fstack-protector-strong -fstack-clash-protection)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+    list(APPEND hardening_flags -fcf-protection=full)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    list(APPEND hardening_flags -mbranch-protection=standard)
+  endif()
+  paridispari_compile_options_if_accepted(${hardening_flags})
+  paridispari_link_options_if_accepted(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+
+  # Fortify works only on optimised code and would get in the way of the sanitizers, which check
+  # more. Level 3 where the compiler and the C library both support it; otherwise whatever level
+  # the compiler already sets stands, and 2 where it sets none.
+  if(NOT PARIDISPARI_SANITIZE AND NOT PARIDISPARI_FUZZ)
+    set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
+    check_cxx_source_compiles([[
+      #include <cstring>
+      #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
+      #error "no fortify level 3"
+      #endif
+      int main() { return 0; }]] PARIDISPARI_FORTIFY_3)
+    if(PARIDISPARI_FORTIFY_3)
+      set(fortify -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
+    else()
+      set(CMAKE_REQUIRED_FLAGS -O2)
+      check_cxx_source_compiles([[
+        #ifndef _FORTIFY_SOURCE
+        #error "no fortify by default"
+        #endif
+        int main() { return 0; }]] PARIDISPARI_FORTIFY_BY_DEFAULT)
+      if(NOT PARIDISPARI_FORTIFY_BY_DEFAULT)
+        set(fortify -D_FORTIFY_SOURCE=2)
+      endif()
+    endif()
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(DEFINED fortify)
+      target_compile_options(paridispari_options INTERFACE
+        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${fortify}>")
+    endif()
+  endif()
+endif()
+
+# On Windows: the same sources build the same bytes wherever and whenever they are built, as
+# MinGW's linker would otherwise stamp the time of the link into each program's header. And the
+# header names Windows Vista (6.0) as the oldest Windows to run on, for the OS and for the console
+# subsystem: the C++ runtime's threads need functions that Vista brought, and an older Windows
+# then refuses the program plainly instead of missing an entry point.
+if(MINGW)
+  paridispari_link_options_if_accepted(LINKER:--no-insert-timestamp
+    LINKER:--major-os-version,6 LINKER:--minor-os-version,0
+    LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,0)
+endif()
+
+# A run is so short that the dynamic loader would be most of it; linked statically, the program
+# starts close to the cost of a bare write, and a Windows .exe needs only Windows' own DLLs. The
+# sanitizers need their own dynamic runtimes, so they always link dynamically.
+add_library(paridispari_runtime INTERFACE)
+if(PARIDISPARI_STATIC_RUNTIME AND gnu_command_line AND NOT PARIDISPARI_SANITIZE
+   AND NOT PARIDISPARI_FUZZ)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+  check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 1 << std::endl; }"
+                            PARIDISPARI_CAN_LINK_STATICALLY)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(PARIDISPARI_CAN_LINK_STATICALLY)
+    target_link_options(paridispari_runtime INTERFACE -static)
+  else()
+    message(STATUS "Static C and C++ runtimes are not available here: linking dynamically")
+  endif()
+endif()

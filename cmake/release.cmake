@@ -1,0 +1,91 @@
+# What the program installs, and the targets that make its release files:
+#   release_archive  the program stripped, with its documents, in one .tar.gz (Linux) or .zip
+#                    (Windows) named for the version and the platform;
+#   source_archive   the committed tree, as the source release;
+#   debian_package   the Debian package, built from the source release (not on Windows).
+# Each release file gets a .sha256 beside it in sha256sum's format.
+include(GNUInstallDirs)
+find_package(Git QUIET)
+set(git_arguments)
+if(Git_FOUND)
+  set(git_arguments -DGIT=${GIT_EXECUTABLE})
+endif()
+
+if(MINGW)
+  # Stripping rewrites a Windows program's header, and binutils would stamp the time of the strip
+  # into it unless this fixes the time to the one the link wrote (none).
+  install(CODE "set(ENV{SOURCE_DATE_EPOCH} 0)")
+endif()
+install(TARGETS paridispari RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(user_documents README.md LICENSE CHANGELOG.md)
+if(WIN32)
+  # Beside a Windows program the documents are text files that Notepad opens from Explorer on
+  # every Windows the program runs on: Windows line ends, a byte order mark for their UTF-8, and
+  # links to the names they have there.
+  string(ASCII 239 187 191 bom)
+  foreach(document IN LISTS user_documents)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${document})
+    file(READ ${document} text)
+    foreach(linked IN LISTS user_documents)
+      get_filename_component(name ${linked} NAME_WE)
+      string(REPLACE "[${linked}](${linked})" "[${name}.txt](${name}.txt)" text "${text}")
+      string(REPLACE "](${linked})" "](${name}.txt)" text "${text}")
+    endforeach()
+    string(REPLACE "\n" "\r\n" text "${text}")
+    get_filename_component(name ${document} NAME_WE)
+    file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${bom}${text}")
+    install(FILES ${PROJECT_BINARY_DIR}/${name}.txt DESTINATION .)
+  endforeach()
+else()
+  # The page's footer names the version, from project().
+  configure_file(man/paridispari.1.in paridispari.1 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/paridispari.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${user_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+if(WIN32)
+  math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-win${bits})
+  set(release_format zip)
+else()
+  set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  set(release_format tar.gz)
+endif()
+add_custom_target(release_archive
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
+          -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${release_name} -DFORMAT=${release_format}
+          ${git_arguments} -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
+  COMMENT "Packing ${release_name}.${release_format}"
+  VERBATIM)
+add_dependencies(release_archive paridispari)
+
+# The source release holds exactly what git tracks at the commit checked out, packed by git
+# itself so that one commit always gives the same bytes; the Debian package is built from it, as
+# Debian builds every package from its upstream archive.
+set(source_archive ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
+if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  # A custom target always runs: the commit checked out may have changed since the last build.
+  add_custom_target(source_archive
+    COMMAND ${CMAKE_COMMAND} ${git_arguments} -DSOURCE=${PROJECT_SOURCE_DIR}
+            -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DARCHIVE=${source_archive}
+            -P ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake
+    BYPRODUCTS ${source_archive} ${source_archive}.sha256
+    COMMENT "Packing the committed tree into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+    VERBATIM)
+else()
+  add_custom_target(source_archive
+    COMMAND ${CMAKE_COMMAND} -E echo "A source release is packed from a git checkout, with git."
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+endif()
+
+if(NOT WIN32)
+  add_custom_target(debian_package
+    COMMAND ${CMAKE_COMMAND} -DARCHIVE=${source_archive}
+            -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DWORK_DIR=${PROJECT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake
+    COMMENT "Building the Debian package from ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+    VERBATIM)
+  add_dependencies(debian_package source_archive)
+endif()

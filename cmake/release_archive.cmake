@@ -1,0 +1,76 @@
+# Installs the build folder BUILD (configuration CONFIG), with the program stripped, into a folder
+# NAME and packs that into BUILD/NAME.FORMAT (tar.gz or zip), with NAME.FORMAT.sha256 beside it.
+# The archive is the same bytes whoever packs it, wherever and whenever: every entry is owned by
+# root, dated by the release, in a fixed order, and has mode 0755 (folders and the program) or
+# 0644 (the rest), whatever the builder's user and umask.
+# Called as: cmake -DBUILD=... -DCONFIG=... -DSOURCE=... -DNAME=... -DFORMAT=... [-DGIT=...]
+#                  -P release_archive.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
+
+# The release's date: SOURCE_DATE_EPOCH where the user sets it, else the committer time of the
+# commit checked out, else the one that git wrote into the source release when it packed it.
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+elseif(DEFINED GIT AND EXISTS "${SOURCE}/.git")
+  execute_process(COMMAND "${GIT}" -C "${SOURCE}" log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+else()
+  file(READ "${SOURCE}/cmake/commit_time" epoch)
+  string(STRIP "${epoch}" epoch)
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "No date for the release: set SOURCE_DATE_EPOCH, or pack it from a git "
+                      "checkout or from the source release")
+endif()
+
+set(staging "${BUILD}/release-staging")
+set(archive "${BUILD}/${NAME}.${FORMAT}")
+file(REMOVE_RECURSE "${staging}")
+file(REMOVE "${archive}" "${archive}.sha256")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --strip
+                        --prefix "${staging}/${NAME}"
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${staging}" "${staging}/*")
+list(SORT entries)
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${staging}/${entry}" OR entry MATCHES "^[^/]+/bin/")
+    file(CHMOD "${staging}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+             GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  else()
+    file(CHMOD "${staging}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+endforeach()
+
+if(FORMAT STREQUAL "tar.gz")
+  # GNU tar sets the owner, the date and the order itself; gzip keeps no name and no time.
+  find_program(TAR NAMES gtar tar)
+  find_program(GZIP gzip)
+  if(NOT TAR OR NOT GZIP)
+    message(FATAL_ERROR "Packing a .tar.gz needs GNU tar and gzip (Debian: tar, gzip)")
+  endif()
+  execute_process(COMMAND "${TAR}" --create --format=gnu --sort=name --owner=root:0
+                          --group=root:0 "--mtime=@${epoch}" "--directory=${staging}" "${NAME}"
+                  COMMAND "${GZIP}" -9 --no-name
+                  OUTPUT_FILE "${archive}"
+                  COMMAND_ERROR_IS_FATAL ANY)
+elseif(FORMAT STREQUAL "zip")
+  # Info-ZIP's -X leaves out the owner and the extra time fields; the entries' times are then
+  # their files' times, written in UTC and in the order named.
+  find_program(ZIP zip)
+  find_program(TOUCH touch)
+  if(NOT ZIP OR NOT TOUCH)
+    message(FATAL_ERROR "Packing a .zip needs Info-ZIP's zip and touch (Debian: zip, coreutils)")
+  endif()
+  execute_process(COMMAND "${TOUCH}" -h "--date=@${epoch}" ${entries}
+                  WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 "${ZIP}" -X -9 --quiet "${archive}"
+                          ${entries}
+                  WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
+else()
+  message(FATAL_ERROR "unknown FORMAT '${FORMAT}'")
+endif()
+
+write_sha256("${archive}")
