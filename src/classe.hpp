@@ -13,7 +13,8 @@
 class classe {
  public:
   // Takes its own copy of the text and the starting values of the two counts and of the length.
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): callers rely on this exact signature.
+  // The order of the three starting values is part of the class's interface, so it stays:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   classe(std::string testo, std::int32_t npari_iniziale, std::int32_t ndispari_iniziale,
          std::int32_t ncaratteri_iniziale)
       : stringa(std::move(testo)),
@@ -37,10 +38,9 @@ class classe {
     const std::size_t nuovi_pari = (limite + 1) / 2;
     const std::size_t nuovi_dispari = limite / 2;
 
-    // Both halves grow once to their final size and are then written through plain pointers:
-    // appending a character at a time checks capacity per byte and runs several times slower
-    // than copying the text, while this stays close to a copy. Both reserve before either grows,
-    // so a failure to get memory leaves the halves and the counts as they were.
+    // Both halves grow once to their final size and are then written through plain pointers,
+    // which keeps the split close to the cost of copying the text. Both reserve before either
+    // grows, so a failure to get memory leaves the halves and the counts as they were.
     const std::size_t inizio_pari = pari.size();
     const std::size_t inizio_dispari = dispari.size();
     pari.reserve(inizio_pari + nuovi_pari);
@@ -71,8 +71,7 @@ class classe {
 
  private:
   // Returns a count grown by `aggiunti`. Counts are 32-bit and may start anywhere, so they wrap
-  // like the 32-bit registers the program was first written for, instead of overflowing into
-  // undefined behaviour.
+  // around at the ends of their range instead of overflowing into undefined behaviour.
   static std::int32_t cresciuto(std::int32_t conteggio, std::size_t aggiunti) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(conteggio) +
                                      static_cast<std::uint32_t>(aggiunti));

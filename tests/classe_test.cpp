@@ -54,12 +54,13 @@ TEST(Report, EachLineIsFlushedAsItIsWritten) {
       return std::stringbuf::sync();
     }
   } recorder;
-  std::streambuf* previous = std::cout.rdbuf(&recorder);
-  classe analisi("abc", 0, 0, 0);
-  analisi.lunghezza();
-  analisi.Inserimentocaratteri();
-  analisi.visualizzazione();
-  std::cout.rdbuf(previous);
+  {
+    const CoutRedirect redirect(&recorder);
+    classe analisi("abc", 0, 0, 0);
+    analisi.lunghezza();
+    analisi.Inserimentocaratteri();
+    analisi.visualizzazione();
+  }
 
   const std::string line1 = LengthLine(3);
   const std::string line2 = "La stringa pari e' ac e ha 2 caratteri\n";
@@ -81,8 +82,9 @@ class SplitTest : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitTest, ReportsLengthAndBothHalvesWithTheirCounts) {
   const SplitCase& c = GetParam();
   classe analisi(c.text, 0, 0, 0);
-  const auto length = static_cast<std::int32_t>(c.text.size());
-  EXPECT_EQ(LengthLine(length) + HalvesLines(c.pari, (length + 1) / 2, c.dispari, length / 2),
+  EXPECT_EQ(LengthLine(static_cast<std::int32_t>(c.text.size())) +
+                HalvesLines(c.pari, static_cast<std::int32_t>(c.pari.size()), c.dispari,
+                            static_cast<std::int32_t>(c.dispari.size())),
             FullReport(analisi));
 }
 

@@ -3,19 +3,31 @@
 
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+
+// Sends everything written to std::cout into a given stream buffer for as long as it lives, so
+// std::cout gets its own buffer back however the test ends.
+class CoutRedirect {
+ public:
+  // Points std::cout at `buffer`, which must outlive the redirect.
+  explicit CoutRedirect(std::streambuf* buffer) : previous_(std::cout.rdbuf(buffer)) {}
+
+  // Gives std::cout back its own buffer.
+  ~CoutRedirect() { std::cout.rdbuf(previous_); }
+
+  CoutRedirect(const CoutRedirect&) = delete;
+  CoutRedirect& operator=(const CoutRedirect&) = delete;
+
+ private:
+  std::streambuf* previous_;
+};
 
 // Sends everything written to std::cout into a buffer for as long as it lives.
 class CoutCapture {
  public:
   // Starts capturing; what was captured before is gone.
-  CoutCapture() : previous_(std::cout.rdbuf(buffer_.rdbuf())) {}
-
-  // Gives std::cout back its own buffer.
-  ~CoutCapture() { std::cout.rdbuf(previous_); }
-
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
+  CoutCapture() : redirect_(buffer_.rdbuf()) {}
 
   // Returns what was written since the capture began or was last taken, and empties the buffer.
   std::string Take() {
@@ -26,7 +38,7 @@ class CoutCapture {
 
  private:
   std::ostringstream buffer_;
-  std::streambuf* previous_;
+  CoutRedirect redirect_;
 };
 
 #endif  // PARIDISPARI_TESTS_COUT_CAPTURE_HPP

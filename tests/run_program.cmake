@@ -7,6 +7,9 @@ file(REMOVE_RECURSE "${work_dir}")
 file(MAKE_DIRECTORY "${work_dir}")
 set(out_file "${work_dir}/stdout")
 set(err_file "${work_dir}/stderr")
+# An empty input of the test's own, which every host has, where /dev/null may not be.
+set(no_input "${work_dir}/empty")
+file(WRITE "${no_input}" "")
 
 # A Windows text-mode stream ends each line with CR LF.
 set(eol "\n")
@@ -51,9 +54,10 @@ function(expect_write_error status reason)
   message(STATUS "status ${status}, standard error: paridispari: ...: ${reason}")
 endfunction()
 
-# Ends the test as skipped, saying why. Only a host that cannot stage a case skips it: Windows
-# itself, which has neither /dev/full nor a POSIX shell. Through an emulator on a POSIX host, as
-# the Windows and ARM programs are tested here, every case runs.
+# Ends the test as skipped, saying why. Only a host that cannot stage a case skips it: one without
+# /dev/full (Windows) skips full_device_fails, and one without a POSIX shell on PATH (Windows,
+# unless MSYS2's or another is found) skips the two cases that need it. Through an emulator on a
+# POSIX host, as the Windows and ARM programs are tested here, every case runs.
 macro(skip reason)
   message("SKIPPED: ${reason}")
   return()
@@ -64,12 +68,12 @@ find_program(posix_shell sh)
 set(run ${EMULATOR} "${PROGRAM}")
 
 if(CASE STREQUAL "report")
-  execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE "${out_file}"
+  execute_process(COMMAND ${run} INPUT_FILE "${no_input}" OUTPUT_FILE "${out_file}"
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_normal_run("${status}")
 
 elseif(CASE STREQUAL "arguments_are_ignored")
-  execute_process(COMMAND ${run} --help -v 42 "uno due" "" -- /dev/null INPUT_FILE /dev/null
+  execute_process(COMMAND ${run} --help -v 42 "uno due" "" -- /dev/null INPUT_FILE "${no_input}"
                   OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_normal_run("${status}")
 
@@ -91,7 +95,7 @@ elseif(CASE STREQUAL "full_device_fails")
   if(NOT EXISTS /dev/full)
     skip("this host has no /dev/full")
   endif()
-  execute_process(COMMAND ${run} INPUT_FILE /dev/null OUTPUT_FILE /dev/full
+  execute_process(COMMAND ${run} INPUT_FILE "${no_input}" OUTPUT_FILE /dev/full
                   ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}" "No space left on device")
 
@@ -99,8 +103,8 @@ elseif(CASE STREQUAL "closed_stdout_fails")
   if(NOT posix_shell)
     skip("closing standard output before the program starts needs a POSIX shell")
   endif()
-  execute_process(COMMAND "${posix_shell}" -c "exec \"$@\" >&-" sh ${run} INPUT_FILE /dev/null
-                  ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+  execute_process(COMMAND "${posix_shell}" -c "exec \"$@\" >&-" sh ${run}
+                  INPUT_FILE "${no_input}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}" "Bad file descriptor")
 
 else()
