@@ -1,5 +1,8 @@
+# shellcheck shell=bash
 # What the CI scripts share; sourced after they set root (the tree) and scratch (a folder of
-# their own that they remove).
+# their own that they remove). The variables it sets are for them.
+# shellcheck disable=SC2034
+: "${root:?}" "${scratch:?}"
 
 step="setup"
 trap 'echo "CI FAILED in: $step" >&2' ERR
