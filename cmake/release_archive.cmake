@@ -48,7 +48,11 @@ if(FORMAT STREQUAL "tar.gz")
   # GNU tar sets the owner, the date and the order itself; gzip keeps no name and no time.
   find_program(TAR NAMES gtar tar)
   find_program(GZIP gzip)
-  if(NOT TAR OR NOT GZIP)
+  set(tar_version "")
+  if(TAR)
+    execute_process(COMMAND "${TAR}" --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+  endif()
+  if(NOT tar_version MATCHES "GNU tar" OR NOT GZIP)
     message(FATAL_ERROR "Packing a .tar.gz needs GNU tar and gzip (Debian: tar, gzip)")
   endif()
   execute_process(COMMAND "${TAR}" --create --format=gnu --sort=name --owner=root:0
