@@ -7,11 +7,11 @@
 step="setup"
 trap 'echo "CI FAILED in: $step" >&2' ERR
 
-# Starts a named step, so a failure says which check broke.
+# Starts a named step, so a failure says which check broke, and says how long the script has run.
 begin() {
   step=$1
   echo
-  echo "== $step"
+  printf '== %s (at %dm%02ds)\n' "$step" $((SECONDS / 60)) $((SECONDS % 60))
 }
 
 # The report as the README shows it, in its first fenced block.

@@ -61,14 +61,15 @@ if(gnu_command_line)
     if(PARIDISPARI_LINKS_STRICTLY)
       target_link_options(paridispari_options INTERFACE LINKER:--fatal-warnings)
     else()
-      message(STATUS "This linker cannot be made to fail on its own findings: linking without")
+      message(STATUS "The linker takes no --fatal-warnings: what it reports cannot fail the build")
     endif()
   endif()
   # Debug information and __FILE__ name the sources relative to the source tree, so that a build
   # with debug information, such as the Debian package's, does not depend on where it happened.
   check_cxx_compiler_flag(-ffile-prefix-map=from=to PARIDISPARI_COMPILES_FILE_PREFIX_MAP)
   if(PARIDISPARI_COMPILES_FILE_PREFIX_MAP)
-    target_compile_options(paridispari_options INTERFACE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+    target_compile_options(paridispari_options INTERFACE
+      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
   endif()
   if(PARIDISPARI_SANITIZE)
     target_compile_options(paridispari_options INTERFACE ${PARIDISPARI_SANITIZER_FLAGS})

@@ -49,7 +49,8 @@ if(WIN32)
   set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-win${bits})
   set(release_format zip)
 else()
-  set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  set(release_name
+      ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   set(release_format tar.gz)
 endif()
 add_custom_target(release_archive
