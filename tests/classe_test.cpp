@@ -27,6 +27,12 @@ std::string HalvesLines(const std::string& pari, std::int32_t npari, const std::
          "La stringa dispari e' " + dispari + " e ha " + std::to_string(ndispari) + " caratteri\n";
 }
 
+// The two report lines of halves that started empty with zero counts: each count is its length.
+std::string HalvesLines(const std::string& pari, const std::string& dispari) {
+  return HalvesLines(pari, static_cast<std::int32_t>(pari.size()), dispari,
+                     static_cast<std::int32_t>(dispari.size()));
+}
+
 // Runs the three operations in the program's order and returns what they printed.
 std::string FullReport(classe& analisi) {
   CoutCapture capture;
@@ -82,9 +88,7 @@ class SplitTest : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitTest, ReportsLengthAndBothHalvesWithTheirCounts) {
   const SplitCase& c = GetParam();
   classe analisi(c.text, 0, 0, 0);
-  EXPECT_EQ(LengthLine(static_cast<std::int32_t>(c.text.size())) +
-                HalvesLines(c.pari, static_cast<std::int32_t>(c.pari.size()), c.dispari,
-                            static_cast<std::int32_t>(c.dispari.size())),
+  EXPECT_EQ(LengthLine(static_cast<std::int32_t>(c.text.size())) + HalvesLines(c.pari, c.dispari),
             FullReport(analisi));
 }
 
@@ -141,9 +145,7 @@ TEST_P(SplitBeforeMeasuringTest, UsesTheStartingLengthWithinTheText) {
   CoutCapture capture;
   analisi.Inserimentocaratteri();
   analisi.visualizzazione();
-  EXPECT_EQ(HalvesLines(c.pari, static_cast<std::int32_t>(c.pari.size()), c.dispari,
-                        static_cast<std::int32_t>(c.dispari.size())),
-            capture.Take());
+  EXPECT_EQ(HalvesLines(c.pari, c.dispari), capture.Take());
 }
 
 INSTANTIATE_TEST_SUITE_P(
