@@ -5,19 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 // Splits a text into the characters at even and at odd byte positions, counting them, and prints
-// a three-line report in Italian to standard output.
+// a three-line report in Italian to standard output. Its length and counts are 32-bit, so it
+// refuses a text longer than 2^31 - 1 bytes, which it could not measure.
 class classe {
  public:
   // Takes its own copy of the text and the starting values of the two counts and of the length.
+  // Throws std::length_error, before it keeps anything, for a text too long to measure.
   // The order of the three starting values is part of the class's interface, so it stays:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   classe(std::string testo, std::int32_t npari_iniziale, std::int32_t ndispari_iniziale,
          std::int32_t ncaratteri_iniziale)
-      : stringa(std::move(testo)),
+      : stringa(misurabile(std::move(testo))),
         npari(npari_iniziale),
         ndispari(ndispari_iniziale),
         ncaratteri(ncaratteri_iniziale) {}
@@ -70,6 +74,14 @@ class classe {
   }
 
  private:
+  // Returns the text if its length fits ncaratteri, as lunghezza must store it there.
+  static std::string misurabile(std::string testo) {
+    if (testo.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      throw std::length_error("classe: the text is longer than a 32-bit length can hold");
+    }
+    return testo;
+  }
+
   // Returns a count grown by `aggiunti`. Counts are 32-bit and may start anywhere, so they wrap
   // around at the ends of their range instead of overflowing into undefined behaviour.
   static std::int32_t cresciuto(std::int32_t conteggio, std::size_t aggiunti) {

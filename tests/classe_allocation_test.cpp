@@ -55,24 +55,42 @@ std::string Halves(classe& analisi) {
   return capture.Take();
 }
 
+// Returns what visualizzazione prints once the 48-character text below has been split COPIES
+// times into halves that started with counts of 3 and 4.
+std::string HalvesAfter(int copies) {
+  std::string pari;
+  std::string dispari;
+  for (int i = 0; i < copies; ++i) {
+    pari += "acegikmoqsuwy02468ACEGIK";
+    dispari += "bdfhjlnprtvxz13579BDFHJL";
+  }
+  return "La stringa pari e' " + pari + " e ha " + std::to_string(3 + 24 * copies) +
+         " caratteri\n" + "La stringa dispari e' " + dispari + " e ha " +
+         std::to_string(4 + 24 * copies) + " caratteri\n";
+}
+
 struct FailingAllocation : paridispari_test::NamedCase {
+  int splits_before;
   int allocations_before;
 };
 
 class SplitOutOfMemoryTest : public testing::TestWithParam<FailingAllocation> {};
 
 TEST_P(SplitOutOfMemoryTest, LeavesHalvesAndCountsAsTheyWere) {
-  // Long enough that each half lives on the heap after the first split and must grow for the
-  // second, so the second split needs new memory for both.
+  const FailingAllocation& c = GetParam();
+  // Long enough that each half lives on the heap, so that the split needs new memory for both:
+  // from empty halves on a first split, and to grow them on a later one.
   classe analisi("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKL", 3, 4, 0);
   {
     CoutCapture capture;
     analisi.lunghezza();
   }
-  analisi.Inserimentocaratteri();
-  const std::string before = Halves(analisi);
+  for (int i = 0; i < c.splits_before; ++i) {
+    analisi.Inserimentocaratteri();
+  }
+  ASSERT_EQ(HalvesAfter(c.splits_before), Halves(analisi));
 
-  allocations_before_failure = GetParam().allocations_before;
+  allocations_before_failure = c.allocations_before;
   bool threw = false;
   try {
     analisi.Inserimentocaratteri();
@@ -84,19 +102,18 @@ TEST_P(SplitOutOfMemoryTest, LeavesHalvesAndCountsAsTheyWere) {
 
   ASSERT_TRUE(armed_failure_was_reached) << "the split made fewer allocations than expected";
   EXPECT_TRUE(threw);
-  EXPECT_EQ(before, Halves(analisi));
+  EXPECT_EQ(HalvesAfter(c.splits_before), Halves(analisi));
 
   // The object still works: the next split appends the same characters once more.
   analisi.Inserimentocaratteri();
-  EXPECT_EQ(
-      "La stringa pari e' acegikmoqsuwy02468ACEGIKacegikmoqsuwy02468ACEGIK e ha 51 caratteri\n"
-      "La stringa dispari e' bdfhjlnprtvxz13579BDFHJLbdfhjlnprtvxz13579BDFHJL e ha 52 caratteri\n",
-      Halves(analisi));
+  EXPECT_EQ(HalvesAfter(c.splits_before + 1), Halves(analisi));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachHalfInTurn, SplitOutOfMemoryTest,
-                         testing::Values(FailingAllocation{{"FirstGrowthFails"}, 0},
-                                         FailingAllocation{{"SecondGrowthFails"}, 1}),
+                         testing::Values(FailingAllocation{{"FirstSplitFirstGrowthFails"}, 0, 0},
+                                         FailingAllocation{{"FirstSplitSecondGrowthFails"}, 0, 1},
+                                         FailingAllocation{{"LaterSplitFirstGrowthFails"}, 1, 0},
+                                         FailingAllocation{{"LaterSplitSecondGrowthFails"}, 1, 1}),
                          paridispari_test::CaseName());
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "cout_capture.hpp"
 #include "named_case.hpp"
@@ -135,21 +138,29 @@ struct BoundCase : NamedCase {
   std::string dispari;
 };
 
-class SplitBeforeMeasuringTest : public testing::TestWithParam<BoundCase> {};
-
-TEST_P(SplitBeforeMeasuringTest, UsesTheStartingLengthWithinTheText) {
-  const BoundCase& c = GetParam();
+class StartingLengthTest : public testing::TestWithParam<BoundCase> {
+ protected:
   // Long enough to live on the heap, so a read past its end is one the sanitizers can see.
-  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
-  classe analisi(text, 0, 0, c.ncaratteri);
+  const std::string text_ = "abcdefghijklmnopqrstuvwxyz0123456789";
+};
+
+TEST_P(StartingLengthTest, BoundsASplitBeforeMeasuringWithinTheText) {
+  const BoundCase& c = GetParam();
+  classe analisi(text_, 0, 0, c.ncaratteri);
   CoutCapture capture;
   analisi.Inserimentocaratteri();
   analisi.visualizzazione();
   EXPECT_EQ(HalvesLines(c.pari, c.dispari), capture.Take());
 }
 
+TEST_P(StartingLengthTest, IsReplacedByMeasuring) {
+  classe analisi(text_, 0, 0, GetParam().ncaratteri);
+  EXPECT_EQ(LengthLine(36) + HalvesLines("acegikmoqsuwy02468", "bdfhjlnprtvxz13579"),
+            FullReport(analisi));
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Bounds, SplitBeforeMeasuringTest,
+    Bounds, StartingLengthTest,
     testing::Values(BoundCase{{"Zero"}, 0, "", ""}, BoundCase{{"MinusOne"}, -1, "", ""},
                     BoundCase{{"MostNegative"}, kMin, "", ""},
                     BoundCase{{"ShorterThanTheText"}, 5, "ace", "bd"},
@@ -176,6 +187,35 @@ TEST(Repeat, SplittingAgainAppendsTheSameCharactersAgain) {
   EXPECT_EQ(LengthLine(5) + HalvesLines("aceace", 7, "bdbd", 6), capture.Take());
 }
 
+TEST(Repeat, SplittingALargeTextAgainAppendsItAgain) {
+  // Some MiB, so that memory reserved for more than the halves need would show as an allocation
+  // that fails.
+  std::string text(std::size_t{4} << 20, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char>('a' + i % 26);
+  }
+  std::string pari;
+  std::string dispari;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    (i % 2 == 0 ? pari : dispari) += text[i];
+  }
+  classe analisi(text, 0, 0, 0);
+  {
+    CoutCapture discard;
+    analisi.lunghezza();
+  }
+  analisi.Inserimentocaratteri();
+  analisi.Inserimentocaratteri();
+
+  CoutCapture capture;
+  analisi.visualizzazione();
+  const std::string expected = HalvesLines(pari + pari, dispari + dispari);
+  const std::string actual = capture.Take();
+  // Compared whole, but reported by size: the texts are too long to print.
+  EXPECT_TRUE(expected == actual) << "expected " << expected.size() << " bytes, got "
+                                  << actual.size();
+}
+
 TEST(Repeat, ReportingAgainPrintsTheSameHalves) {
   classe analisi("abc", 0, 0, 0);
   CoutCapture capture;
@@ -186,5 +226,21 @@ TEST(Repeat, ReportingAgainPrintsTheSameHalves) {
   EXPECT_EQ(LengthLine(3) + HalvesLines("ac", 2, "b", 1) + HalvesLines("ac", 2, "b", 1),
             capture.Take());
 }
+
+// A text of 2^31 bytes needs a 64-bit size, and 2 GiB of memory for as long as the test runs.
+#if SIZE_MAX > UINT32_MAX
+TEST(Limits, TextMustBeMeasurableInThirtyTwoBits) {
+  constexpr auto kLongest = static_cast<std::size_t>(kMax);
+  {
+    std::string longest(kLongest, 'x');
+    classe analisi(std::move(longest), 0, 0, 0);
+    CoutCapture capture;
+    analisi.lunghezza();
+    EXPECT_EQ(LengthLine(kMax), capture.Take());
+  }
+  std::string too_long(kLongest + 1, 'x');
+  EXPECT_THROW(classe(std::move(too_long), 0, 0, 0), std::length_error);
+}
+#endif
 
 }  // namespace
