@@ -107,6 +107,27 @@ elseif(CASE STREQUAL "closed_stdout_fails")
                   INPUT_FILE "${no_input}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}" "Bad file descriptor")
 
+elseif(CASE STREQUAL "closed_pipe")
+  if(NOT posix_shell)
+    skip("a pipe whose reader has gone needs a POSIX shell")
+  endif()
+  # The reader opens the pipe and goes before the program starts, so the first write always meets
+  # a pipe that nobody reads. CMake starts the shell with every signal at its default, and the
+  # shell reports a death by signal N as status 128 + N.
+  set(fifo "${work_dir}/fifo")
+  execute_process(COMMAND "${posix_shell}" -c
+                          "mkfifo \"$0\" && { (exec <\"$0\") & exec 3>\"$0\"; } && wait && \"$@\" >&3"
+                          "${fifo}" ${run}
+                  INPUT_FILE "${no_input}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+  if(WINDOWS)
+    # Windows has no SIGPIPE: the write fails, and the program says so.
+    expect_write_error("${status}" "Broken pipe")
+  elseif(NOT status STREQUAL "141")
+    message(FATAL_ERROR "exit status is '${status}', expected 141: the end by SIGPIPE")
+  else()
+    expect_file_bytes("${err_file}" "" "standard error")
+  endif()
+
 else()
   message(FATAL_ERROR "unknown CASE '${CASE}'")
 endif()
