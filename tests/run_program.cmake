@@ -120,8 +120,9 @@ elseif(CASE STREQUAL "closed_pipe")
                           "${fifo}" ${run}
                   INPUT_FILE "${no_input}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   if(WINDOWS)
-    # Windows has no SIGPIPE: the write fails, and the program says so.
-    expect_write_error("${status}" "Broken pipe")
+    # Windows has no SIGPIPE: the write fails, and the program says so. Its C runtime takes the
+    # error that Windows reports for such a pipe for an invalid argument.
+    expect_write_error("${status}" "Invalid argument")
   elseif(NOT status STREQUAL "141")
     message(FATAL_ERROR "exit status is '${status}', expected 141: the end by SIGPIPE")
   else()
