@@ -92,33 +92,15 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND gnu_command_line)
   paridispari_link_options_if_accepted(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 
   # Fortify works only on optimised code and would get in the way of the sanitizers, which check
-  # more. Level 3 where the compiler and the C library both support it; otherwise whatever level
-  # the compiler already sets stands, and 2 where it sets none.
+  # more. Level 3 where compiler and C library take it without a warning: glibc warns that it
+  # treats 3 like 2 where the compiler lacks what level 3 needs.
   if(NOT PARIDISPARI_SANITIZE AND NOT PARIDISPARI_FUZZ)
-    set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
-    check_cxx_source_compiles([[
-      #include <cstring>
-      #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
-      #error "no fortify level 3"
-      #endif
-      int main() { return 0; }]] PARIDISPARI_FORTIFY_3)
-    if(PARIDISPARI_FORTIFY_3)
-      set(fortify -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
-    else()
-      set(CMAKE_REQUIRED_FLAGS -O2)
-      check_cxx_source_compiles([[
-        #ifndef _FORTIFY_SOURCE
-        #error "no fortify by default"
-        #endif
-        int main() { return 0; }]] PARIDISPARI_FORTIFY_BY_DEFAULT)
-      if(NOT PARIDISPARI_FORTIFY_BY_DEFAULT)
-        set(fortify -D_FORTIFY_SOURCE=2)
-      endif()
-    endif()
+    set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 -Werror")
+    check_cxx_source_compiles("#include <cstring>\nint main() { return 0; }" PARIDISPARI_FORTIFY_3)
     unset(CMAKE_REQUIRED_FLAGS)
-    if(DEFINED fortify)
+    if(PARIDISPARI_FORTIFY_3)
       target_compile_options(paridispari_options INTERFACE
-        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${fortify}>")
+        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
     endif()
   endif()
 endif()

@@ -18,37 +18,51 @@ if(MINGW)
 endif()
 install(TARGETS paridispari RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(user_documents README.md LICENSE CHANGELOG.md)
+# The README opens with how to run the program from each platform's archive; the copy that ships
+# keeps the line for its own platform only. The shipped copies are written to a folder of their
+# own, so that no build, even in the source tree, writes over the sources.
+set(documents ${PROJECT_BINARY_DIR}/documents)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE CHANGELOG.md)
+file(READ README.md readme)
 if(WIN32)
+  string(REGEX REPLACE "\n- Linux: [^\n]*" "" readme "${readme}")
   # Beside a Windows program the documents are text files that Notepad opens from Explorer on
   # every Windows the program runs on: Windows line ends, a byte order mark for their UTF-8, and
   # links to the names they have there.
   string(ASCII 239 187 191 bom)
-  foreach(document IN LISTS user_documents)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${document})
-    file(READ ${document} text)
-    foreach(linked IN LISTS user_documents)
+  foreach(document IN ITEMS README.md LICENSE CHANGELOG.md)
+    if(document STREQUAL "README.md")
+      set(text "${readme}")
+    else()
+      file(READ ${document} text)
+    endif()
+    foreach(linked IN ITEMS README.md LICENSE CHANGELOG.md)
       get_filename_component(name ${linked} NAME_WE)
       string(REPLACE "[${linked}](${linked})" "[${name}.txt](${name}.txt)" text "${text}")
       string(REPLACE "](${linked})" "](${name}.txt)" text "${text}")
     endforeach()
     string(REPLACE "\n" "\r\n" text "${text}")
     get_filename_component(name ${document} NAME_WE)
-    file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${bom}${text}")
-    install(FILES ${PROJECT_BINARY_DIR}/${name}.txt DESTINATION .)
+    file(WRITE ${documents}/${name}.txt "${bom}${text}")
+    install(FILES ${documents}/${name}.txt DESTINATION .)
   endforeach()
-else()
-  # The page's footer names the version, from project().
-  configure_file(man/paridispari.1.in paridispari.1 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/paridispari.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${user_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
-
-if(WIN32)
   math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
   set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-win${bits})
   set(release_format zip)
 else()
+  string(REGEX REPLACE "\n- Windows: [^\n]*" "" readme "${readme}")
+  # The page is dated by the release and names the version, from project(). The commit checked
+  # out may change after configuring, so it is written when building, wherever the program is.
+  add_custom_target(manual_page
+    COMMAND ${CMAKE_COMMAND} ${git_arguments} -DSOURCE=${PROJECT_SOURCE_DIR}
+            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${PROJECT_BINARY_DIR}/paridispari.1
+            -P ${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/paridispari.1
+    VERBATIM)
+  add_dependencies(paridispari manual_page)
+  install(FILES ${PROJECT_BINARY_DIR}/paridispari.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  file(WRITE ${documents}/README.md "${readme}")
+  install(FILES ${documents}/README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(release_name
       ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   set(release_format tar.gz)

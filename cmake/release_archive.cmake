@@ -6,24 +6,15 @@
 # Called as: cmake -DBUILD=... -DCONFIG=... -DSOURCE=... -DNAME=... -DFORMAT=... [-DGIT=...]
 #                  -P release_archive.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 
-# The release's date: SOURCE_DATE_EPOCH where the user sets it, else the committer time of the
-# commit checked out, else the one that git wrote into the source release when it packed it.
-if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-elseif(DEFINED GIT AND EXISTS "${SOURCE}/.git")
-  execute_process(COMMAND "${GIT}" -C "${SOURCE}" log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
-else()
-  file(READ "${SOURCE}/cmake/commit_time" epoch)
-  string(STRIP "${epoch}" epoch)
+# A release holds what users run: the Release program, never another configuration's.
+if(NOT CONFIG STREQUAL "Release")
+  message(FATAL_ERROR "A release archive holds the Release program, and this is the ${CONFIG} "
+                      "configuration: build it with --config Release, or configure a "
+                      "single-config build with -DCMAKE_BUILD_TYPE=Release")
 endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "No date for the release: set SOURCE_DATE_EPOCH, or pack it from a git "
-                      "checkout or from the source release")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/release_date.cmake)
 
 set(staging "${BUILD}/release-staging")
 set(archive "${BUILD}/${NAME}.${FORMAT}")
