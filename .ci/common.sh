@@ -1,11 +1,13 @@
 # shellcheck shell=bash
-# What the CI scripts share; sourced after they set root (the tree) and scratch (a folder of
-# their own that they remove). The variables it sets are for them.
-# shellcheck disable=SC2034
-: "${root:?}" "${scratch:?}"
-
+# What the CI scripts share; sourced once they have set -euo pipefail and cd'ed to the tree. It
+# sets root (the tree) and scratch (a folder of the script's own, removed when it exits), and
+# names the step that failed whenever the script fails, wherever the failure was.
+# shellcheck disable=SC2034 # the variables it sets are for the scripts
+root=$PWD
+scratch=$(mktemp -d)
 step="setup"
-trap 'echo "CI FAILED in: $step" >&2' ERR
+trap 'status=$?; chmod -R u+w "$scratch"; rm -rf "$scratch"
+  ((status == 0)) || echo "CI FAILED in: $step" >&2' EXIT
 
 # Starts a named step, so a failure says which check broke, and says how long the script has run.
 begin() {
@@ -26,15 +28,48 @@ expect_report_from() {
     cmake -DPROGRAM="$program" -DCASE=report "$@" -P "$root/tests/run_program.cmake")
 }
 
-# What a Linux install puts under its prefix, and so what the Linux archive holds.
-linux_installed=(bin/paridispari share/man/man1/paridispari.1
-  share/doc/paridispari/{README.md,LICENSE,CHANGELOG.md})
+# Fails if the output in LOG holds a warning or names a test that did not run. The presets'
+# listing of PARIDISPARI_WARNINGS_AS_ERRORS is no warning.
+expect_clean_log() {
+  if grep -i warning "$1" | grep -v PARIDISPARI_WARNINGS_AS_ERRORS; then
+    echo "$1: the lines above are warnings" >&2
+    return 1
+  fi
+  if grep -A20 'tests did not run' "$1"; then
+    echo "$1: some tests were skipped" >&2
+    return 1
+  fi
+}
 
-# Fails unless DIR holds exactly the FILES named, as paths relative to it.
-expect_exactly_files() {
-  local dir=$1
-  shift
-  diff <(printf '%s\n' "$@" | sort) <(cd "$dir" && find . -type f | sed 's|^\./||' | sort)
+# Runs the named workflows side by side, as many at once as half the cores (much of a workflow
+# runs on one core: configuring, Wine's start), shows each one's output once all have ended, and
+# fails unless each passed and printed no warning.
+run_workflows() {
+  local at_once=$(($(nproc) / 2)) preset
+  ((at_once > 0)) || at_once=1
+  echo "running ${*}, $at_once at once"
+  # shellcheck disable=SC2016 # the inner shell expands these
+  printf '%s\n' "$@" | xargs -P "$at_once" -I{} bash -c \
+    'cmake --workflow --preset "$1" >"$2/workflow-$1.log" 2>&1 && touch "$2/workflow-$1.passed"' \
+    _ {} "$scratch" || true
+  for preset; do
+    begin "workflow $preset"
+    cat "$scratch/workflow-$preset.log"
+    [[ -e $scratch/workflow-$preset.passed ]] || { echo "workflow $preset failed" >&2; return 1; }
+    expect_clean_log "$scratch/workflow-$preset.log"
+  done
+}
+
+# The workflows that make the release files, as the presets name them.
+mapfile -t package_workflows < <(cmake --list-presets=workflow | grep -o '"package-[^"]*"' |
+  tr -d '"')
+
+# The release files, as those workflows leave them in the tree: the Linux and Windows archives,
+# the source release and the Debian package; each has its .sha256 beside it.
+release_files() {
+  (cd "$root" && ls build/{ci,linux32,linux-arm64}/paridispari-*-Linux-*.tar.gz \
+    build/windows{32,64}/paridispari-*-win*.zip build/source/paridispari-*[0-9].tar.gz \
+    build/deb/paridispari_*.deb)
 }
 
 # Prints the version that project() gives, as a configured build folder records it.
@@ -42,36 +77,29 @@ project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
 }
 
-# Fails unless the ELF PROGRAM has a read-only-after-relocation segment and a stack that is not
-# executable, and binds every symbol at start where it links dynamically at all.
-expect_hardened_program() {
-  local program=$1 segments dynamic
-  segments=$(readelf -lW "$program")
-  grep -q ' GNU_RELRO ' <<<"$segments" || { echo "$program: no GNU_RELRO" >&2; return 1; }
-  grep -Eq ' GNU_STACK .* RW +0x' <<<"$segments" ||
-    { echo "$program: the stack is executable or unmarked" >&2; return 1; }
-  dynamic=$(readelf -dW "$program")
-  if grep -q 'no dynamic section' <<<"$dynamic"; then
-    echo "$program: GNU_RELRO, GNU_STACK RW, no dynamic section"
-  else
-    grep -Eq '\(FLAGS\) .*BIND_NOW|\(FLAGS_1\) .* NOW' <<<"$dynamic" ||
-      { echo "$program: symbols are bound lazily" >&2; return 1; }
-    echo "$program: GNU_RELRO, GNU_STACK RW, BIND_NOW"
-  fi
+# Runs the shell command COMMAND in a mount namespace of its own where each PATH named after it is
+# hidden: a folder behind an empty folder, a file behind /dev/null, which is no program.
+hiding() {
+  local command=$1
+  shift
+  mkdir -p "$scratch/empty"
+  # shellcheck disable=SC2016 # the inner shell expands these
+  unshare --mount bash -euo pipefail -c '
+    empty=$1 command=$2
+    shift 2
+    for path; do
+      if [[ -d $path ]]; then mount --bind "$empty" "$path"
+      elif [[ -e $path ]]; then mount --bind /dev/null "$path"; fi
+    done
+    eval "$command"' _ "$scratch/empty" "$command" "$@"
 }
 
-# Fails unless the ELF OBJECT was compiled with the stack protector (whose failure handler i386
-# reaches through a local stub), and with the branch protection that marks x86 code for IBT and
-# SHSTK and ARM code for BTI and PAC.
-expect_hardened_object() {
-  local object=$1 marks
-  readelf -sW "$object" | grep -Eq ' UND __stack_chk_fail(_local)?$' ||
-    { echo "$object: no stack protector" >&2; return 1; }
-  case $(readelf -hW "$object") in
-    *"Machine:"*"X86-64"* | *"Machine:"*"80386"*) marks="x86 feature: IBT, SHSTK" ;;
-    *"Machine:"*"AArch64"*) marks="AArch64 feature: BTI, PAC" ;;
-    *) echo "$object: stack protector"; return 0 ;;
-  esac
-  readelf -nW "$object" | grep -q "$marks" || { echo "$object: not marked $marks" >&2; return 1; }
-  echo "$object: stack protector, $marks"
+# Runs a shell command as on a machine without GoogleTest and Google Benchmark: their headers,
+# CMake packages and sources hidden.
+without_test_libraries() {
+  local multiarch
+  multiarch=$(gcc -print-multiarch)
+  hiding "[[ ! -e /usr/include/gtest/gtest.h && ! -e /usr/include/benchmark/benchmark.h ]]; $1" \
+    /usr/include/gtest /usr/include/gmock /usr/include/benchmark /usr/src/googletest \
+    "/usr/lib/$multiarch/cmake/GTest" "/usr/lib/$multiarch/cmake/benchmark"
 }
