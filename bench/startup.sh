@@ -18,7 +18,8 @@ cmake --build "$build" --target paridispari >/dev/null
 program=$build/paridispari
 floor=$scratch/floor
 "${CC:-cc}" -O2 -static -o "$floor" "$root/bench/floor.c"
-cmp <("$floor") <("$program") || { echo "the floor does not print the program's report" >&2; exit 1; }
+cmp <("$floor") <("$program") ||
+  { echo "the floor does not print the program's report" >&2; exit 1; }
 
 # Prints the instructions callgrind counts for one whole run of $1.
 instructions() {
@@ -34,7 +35,8 @@ program_instructions=$(instructions "$program")
 
 # hyperfine's warnings about outliers would only interrupt the table; its errors still show.
 hyperfine -N --style none --warmup 50 --runs "$runs" --export-csv "$scratch/times.csv" \
-  "$floor" "$program" >/dev/null 2>"$scratch/hyperfine.log" || { cat "$scratch/hyperfine.log" >&2; exit 1; }
+  "$floor" "$program" >/dev/null 2>"$scratch/hyperfine.log" ||
+  { cat "$scratch/hyperfine.log" >&2; exit 1; }
 floor_median=$(median "$floor" "$scratch/times.csv")
 program_median=$(median "$program" "$scratch/times.csv")
 
@@ -42,6 +44,7 @@ awk -v fi="$floor_instructions" -v pi="$program_instructions" \
     -v fm="$floor_median" -v pm="$program_median" -v runs="$runs" 'BEGIN {
   printf "%-22s %14s %14s %8s %8s\n", "", "floor", "paridispari", "ratio", "target"
   printf "%-22s %14d %14d %8.2f %8.2f\n", "instructions", fi, pi, pi / fi, 2.5
-  printf "%-22s %14.1f %14.1f %8.2f %8.2f\n", "median wall time (us)", fm * 1e6, pm * 1e6, pm / fm, 1.3
+  printf "%-22s %14.1f %14.1f %8.2f %8.2f\n", "median wall time (us)", fm * 1e6, pm * 1e6,
+    pm / fm, 1.3
   printf "(%d runs of each, side by side)\n", runs
 }'

@@ -1,5 +1,6 @@
 # Runs the built program once in the way CASE names and checks its output, error stream and status.
-# Called by CTest as: cmake -DPROGRAM=... -DCASE=... [-DEMULATOR=...] [-DWINDOWS=ON] -P run_program.cmake
+# Called by CTest as:
+#   cmake -DPROGRAM=... -DCASE=... [-DEMULATOR=...] [-DWINDOWS=ON] -P run_program.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/run_program_${CASE}")
@@ -116,8 +117,8 @@ elseif(CASE STREQUAL "closed_pipe")
   # shell reports a death by signal N as status 128 + N.
   set(fifo "${work_dir}/fifo")
   execute_process(COMMAND "${posix_shell}" -c
-                          "mkfifo \"$0\" && { (exec <\"$0\") & exec 3>\"$0\"; } && wait && \"$@\" >&3"
-                          "${fifo}" ${run}
+                          "mkfifo \"$0\" && { (exec <\"$0\") & exec 3>\"$0\"; } && wait &&
+                           \"$@\" >&3" "${fifo}" ${run}
                   INPUT_FILE "${no_input}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   if(WINDOWS)
     # Windows has no SIGPIPE: the write fails, and the program says so. Its C runtime takes the
