@@ -41,6 +41,16 @@ expect_clean_log() {
   fi
 }
 
+# Runs COMMAND with its output kept in $scratch/log, and fails, showing that output, if it
+# succeeds: for what must be refused.
+expect_failure() {
+  if "$@" >"$scratch/log" 2>&1; then
+    cat "$scratch/log"
+    echo "this should have failed: $*" >&2
+    return 1
+  fi
+}
+
 # Runs the named workflows side by side, as many at once as half the cores (much of a workflow
 # runs on one core: configuring, Wine's start), shows each one's output once all have ended, and
 # fails unless each passed and printed no warning.

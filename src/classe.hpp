@@ -12,22 +12,25 @@
 
 // Splits a text into the characters at even and at odd byte positions, counting them, and prints
 // a three-line report in Italian to standard output. Its length and counts are 32-bit, so it
-// refuses a text longer than 2^31 - 1 bytes, which it could not measure.
+// refuses to measure a text longer than 2^31 - 1 bytes.
 class classe {
  public:
   // Takes its own copy of the text and the starting values of the two counts and of the length.
-  // Throws std::length_error, before it keeps anything, for a text too long to measure.
   // The order of the three starting values is part of the class's interface, so it stays:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   classe(std::string testo, std::int32_t npari_iniziale, std::int32_t ndispari_iniziale,
          std::int32_t ncaratteri_iniziale)
-      : stringa(misurabile(std::move(testo))),
+      : stringa(std::move(testo)),
         npari(npari_iniziale),
         ndispari(ndispari_iniziale),
         ncaratteri(ncaratteri_iniziale) {}
 
-  // Measures the text into ncaratteri and prints the line that reports it.
+  // Measures the text into ncaratteri and prints the line that reports it. Throws
+  // std::length_error, changing and printing nothing, for a text longer than ncaratteri can hold.
   void lunghezza() {
+    if (stringa.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      throw std::length_error("classe: the text is longer than a 32-bit length can hold");
+    }
     ncaratteri = static_cast<std::int32_t>(stringa.size());
     std::cout << "La tua stringa e lunga " << ncaratteri << " caratteri" << std::endl;
   }
@@ -74,14 +77,6 @@ class classe {
   }
 
  private:
-  // Returns the text if its length fits ncaratteri, as lunghezza must store it there.
-  static std::string misurabile(std::string testo) {
-    if (testo.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      throw std::length_error("classe: the text is longer than a 32-bit length can hold");
-    }
-    return testo;
-  }
-
   // Returns a count grown by `aggiunti`. Counts are 32-bit and may start anywhere, so they wrap
   // around at the ends of their range instead of overflowing into undefined behaviour.
   static std::int32_t cresciuto(std::int32_t conteggio, std::size_t aggiunti) {

@@ -6,7 +6,9 @@
 
 #include "classe.hpp"
 
-int main() {
+// A failure to get memory is not caught: it ends the program as an uncaught exception does,
+// before the report is complete.
+int main() {  // NOLINT(bugprone-exception-escape)
   const std::string frase = "Ciao sono Tovaro ho 18 anni";
 
   errno = 0;

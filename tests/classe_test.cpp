@@ -229,17 +229,22 @@ TEST(Repeat, ReportingAgainPrintsTheSameHalves) {
 
 // A text of 2^31 bytes needs a 64-bit size, and 2 GiB of memory for as long as the test runs.
 #if SIZE_MAX > UINT32_MAX
-TEST(Limits, TextMustBeMeasurableInThirtyTwoBits) {
+TEST(Limits, OnlyATextThatFitsThirtyTwoBitsIsMeasured) {
   constexpr auto kLongest = static_cast<std::size_t>(kMax);
   {
-    std::string longest(kLongest, 'x');
-    classe analisi(std::move(longest), 0, 0, 0);
+    classe analisi(std::string(kLongest, 'x'), 0, 0, 0);
     CoutCapture capture;
     analisi.lunghezza();
     EXPECT_EQ(LengthLine(kMax), capture.Take());
   }
-  std::string too_long(kLongest + 1, 'x');
-  EXPECT_THROW(classe(std::move(too_long), 0, 0, 0), std::length_error);
+  // One byte more is refused, with nothing printed and the starting length kept: the split that
+  // follows still stops there.
+  classe analisi(std::string(kLongest + 1, 'x'), 0, 0, 4);
+  CoutCapture capture;
+  EXPECT_THROW(analisi.lunghezza(), std::length_error);
+  analisi.Inserimentocaratteri();
+  analisi.visualizzazione();
+  EXPECT_EQ(HalvesLines("xx", "xx"), capture.Take());
 }
 #endif
 
