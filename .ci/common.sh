@@ -1,7 +1,6 @@
 # shellcheck shell=bash
-# What the CI scripts share; sourced once they have set -euo pipefail and cd'ed to the tree. It
-# sets root (the tree) and scratch (a folder of the script's own, removed when it exits), and
-# names the step that failed whenever the script fails, wherever the failure was.
+# What the CI scripts share, sourced from the tree under set -euo pipefail: root (the tree), scratch
+# (a folder removed on exit), and the name of the failing step, wherever in the script it failed.
 # shellcheck disable=SC2034 # the variables it sets are for the scripts
 root=$PWD
 scratch=$(mktemp -d)
@@ -19,8 +18,8 @@ begin() {
 # The report as the README shows it, in its first fenced block.
 report=$(awk '/^```/ { block++; next } block == 1' "$root/README.md")
 
-# Runs PROGRAM once as the end-to-end tests do, and fails unless it prints exactly the report;
-# further arguments go to the check (-DEMULATOR=..., -DWINDOWS=ON).
+# Fails unless PROGRAM, run as the end-to-end tests do, prints exactly the report; further
+# arguments go to the check (-DEMULATOR=..., -DWINDOWS=ON).
 expect_report_from() {
   local program=$1
   shift
@@ -41,8 +40,7 @@ expect_clean_log() {
   fi
 }
 
-# Runs COMMAND with its output kept in $scratch/log, and fails, showing that output, if it
-# succeeds: for what must be refused.
+# Runs COMMAND, its output kept in $scratch/log, and fails, showing it, if it succeeds.
 expect_failure() {
   if "$@" >"$scratch/log" 2>&1; then
     cat "$scratch/log"
@@ -74,8 +72,7 @@ run_workflows() {
 mapfile -t package_workflows < <(cmake --list-presets=workflow | grep -o '"package-[^"]*"' |
   tr -d '"')
 
-# The release files, as those workflows leave them in the tree: the Linux and Windows archives,
-# the source release and the Debian package; each has its .sha256 beside it.
+# The release files, where those workflows leave them; each has its .sha256 beside it.
 release_files() {
   (cd "$root" && ls build/{ci,linux32,linux-arm64}/paridispari-*-Linux-*.tar.gz \
     build/windows{32,64}/paridispari-*-win*.zip build/source/paridispari-*[0-9].tar.gz \
@@ -104,12 +101,8 @@ hiding() {
     eval "$command"' _ "$scratch/empty" "$command" "$@"
 }
 
-# Runs a shell command as on a machine without GoogleTest and Google Benchmark: their headers,
-# CMake packages and sources hidden.
+# Runs a shell command as on a machine without GoogleTest: its headers, package and sources hidden.
 without_test_libraries() {
-  local multiarch
-  multiarch=$(gcc -print-multiarch)
-  hiding "[[ ! -e /usr/include/gtest/gtest.h && ! -e /usr/include/benchmark/benchmark.h ]]; $1" \
-    /usr/include/gtest /usr/include/gmock /usr/include/benchmark /usr/src/googletest \
-    "/usr/lib/$multiarch/cmake/GTest" "/usr/lib/$multiarch/cmake/benchmark"
+  hiding "[[ ! -e /usr/include/gtest/gtest.h ]]; $1" /usr/include/gtest /usr/src/googletest \
+    "/usr/lib/$(gcc -print-multiarch)/cmake/GTest"
 }
