@@ -49,9 +49,8 @@ expect_failure() {
   fi
 }
 
-# Runs the named workflows side by side, as many at once as half the cores (much of a workflow
-# runs on one core: configuring, Wine's start), shows each one's output once all have ended, and
-# fails unless each passed and printed no warning.
+# Runs the named workflows side by side, half the cores' number at once (much of one runs on one
+# core: configuring, Wine's start), then shows each one's output and fails unless it is clean.
 run_workflows() {
   local at_once=$(($(nproc) / 2)) preset
   ((at_once > 0)) || at_once=1
@@ -72,33 +71,17 @@ run_workflows() {
 mapfile -t package_workflows < <(cmake --list-presets=workflow | grep -o '"package-[^"]*"' |
   tr -d '"')
 
-# The release files, where those workflows leave them; each has its .sha256 beside it.
-release_files() {
-  (cd "$root" && ls build/{ci,linux32,linux-arm64}/paridispari-*-Linux-*.tar.gz \
-    build/windows{32,64}/paridispari-*-win*.zip build/source/paridispari-*[0-9].tar.gz \
-    build/deb/paridispari_*.deb)
-}
-
-# Prints the version that project() gives, as a configured build folder records it.
-project_version() {
-  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
-}
-
 # Runs the shell command COMMAND in a mount namespace of its own where each PATH named after it is
 # hidden: a folder behind an empty folder, a file behind /dev/null, which is no program.
 hiding() {
-  local command=$1
+  local command=$1 path mounts=""
   shift
   mkdir -p "$scratch/empty"
-  # shellcheck disable=SC2016 # the inner shell expands these
-  unshare --mount bash -euo pipefail -c '
-    empty=$1 command=$2
-    shift 2
-    for path; do
-      if [[ -d $path ]]; then mount --bind "$empty" "$path"
-      elif [[ -e $path ]]; then mount --bind /dev/null "$path"; fi
-    done
-    eval "$command"' _ "$scratch/empty" "$command" "$@"
+  for path; do
+    if [[ -d $path ]]; then mounts+="mount --bind '$scratch/empty' '$path'; "
+    elif [[ -e $path ]]; then mounts+="mount --bind /dev/null '$path'; "; fi
+  done
+  unshare --mount bash -euo pipefail -c "$mounts$command"
 }
 
 # Runs a shell command as on a machine without GoogleTest: its headers, package and sources hidden.
