@@ -64,8 +64,8 @@ if(gnu_command_line)
       message(STATUS "The linker takes no --fatal-warnings: what it reports cannot fail the build")
     endif()
   endif()
-  # Debug information and __FILE__ name the sources relative to the source tree, so that a build
-  # with debug information, such as the Debian package's, does not depend on where it happened.
+  # Debug information names the sources relative to the source tree: the Debian package's build-id
+  # hashes it, and dpkg-buildflags maps no build path that holds a space.
   check_cxx_compiler_flag(-ffile-prefix-map=from=to PARIDISPARI_COMPILES_FILE_PREFIX_MAP)
   if(PARIDISPARI_COMPILES_FILE_PREFIX_MAP)
     target_compile_options(paridispari_options INTERFACE
