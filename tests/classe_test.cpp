@@ -190,14 +190,13 @@ TEST(Repeat, SplittingAgainAppendsTheSameCharactersAgain) {
 TEST(Repeat, SplittingALargeTextAgainAppendsItAgain) {
   // Some MiB, so that memory reserved for more than the halves need would show as an allocation
   // that fails.
-  std::string text(std::size_t{4} << 20, ' ');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char>('a' + i % 26);
-  }
+  std::string text;
   std::string pari;
   std::string dispari;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    (i % 2 == 0 ? pari : dispari) += text[i];
+  for (std::size_t i = 0; i < std::size_t{4} << 20; ++i) {
+    const auto c = static_cast<char>('a' + i % 26);
+    text += c;
+    (i % 2 == 0 ? pari : dispari) += c;
   }
   classe analisi(text, 0, 0, 0);
   {
