@@ -52,8 +52,7 @@ expect_failure() {
 # Runs the named workflows side by side, half the cores' number at once (much of one runs on one
 # core: configuring, Wine's start), then shows each one's output and fails unless it is clean.
 run_workflows() {
-  local at_once=$(($(nproc) / 2)) preset
-  ((at_once > 0)) || at_once=1
+  local at_once=$(($(nproc) > 1 ? $(nproc) / 2 : 1)) preset
   echo "running ${*}, $at_once at once"
   # shellcheck disable=SC2016 # the inner shell expands these
   printf '%s\n' "$@" | xargs -P "$at_once" -I{} bash -c \
