@@ -5,11 +5,8 @@
 #   debian_package   the Debian package, built from the source release (not on Windows).
 # Each release file gets a .sha256 beside it in sha256sum's format.
 include(GNUInstallDirs)
-find_package(Git QUIET)
-set(git_arguments)
-if(Git_FOUND)
-  set(git_arguments -DGIT=${GIT_EXECUTABLE})
-endif()
+# Sets PARIDISPARI_RELEASE_EPOCH and PARIDISPARI_RELEASE_DAY, and says where the date comes from.
+include(cmake/release_date.cmake)
 
 if(MINGW)
   # Stripping rewrites a Windows program's header, and binutils would stamp the time of the strip
@@ -51,15 +48,10 @@ if(WIN32)
   set(release_format zip)
 else()
   string(REGEX REPLACE "\n- Windows: [^\n]*" "" readme "${readme}")
-  # The page is dated by the release and names the version, from project(). The commit checked
-  # out may change after configuring, so it is written when building, wherever the program is.
-  add_custom_target(manual_page
-    COMMAND ${CMAKE_COMMAND} ${git_arguments} -DSOURCE=${PROJECT_SOURCE_DIR}
-            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${PROJECT_BINARY_DIR}/paridispari.1
-            -P ${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake
-    BYPRODUCTS ${PROJECT_BINARY_DIR}/paridispari.1
-    VERBATIM)
-  add_dependencies(paridispari manual_page)
+  # The page names the version, from project(), and is dated by the release.
+  set(VERSION ${PROJECT_VERSION})
+  set(RELEASE_DATE ${PARIDISPARI_RELEASE_DAY})
+  configure_file(man/paridispari.1.in paridispari.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/paridispari.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   file(WRITE ${documents}/README.md "${readme}")
   install(FILES ${documents}/README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -69,8 +61,8 @@ else()
 endif()
 add_custom_target(release_archive
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
-          -DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${release_name} -DFORMAT=${release_format}
-          ${git_arguments} -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
+          -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
+          -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)
 add_dependencies(release_archive paridispari)
@@ -79,10 +71,11 @@ add_dependencies(release_archive paridispari)
 # itself so that one commit always gives the same bytes; the Debian package is built from it, as
 # Debian builds every package from its upstream archive.
 set(source_archive ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
+find_package(Git QUIET)
 if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   # A custom target always runs: the commit checked out may have changed since the last build.
   add_custom_target(source_archive
-    COMMAND ${CMAKE_COMMAND} ${git_arguments} -DSOURCE=${PROJECT_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE=${PROJECT_SOURCE_DIR}
             -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DARCHIVE=${source_archive}
             -P ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake
     BYPRODUCTS ${source_archive} ${source_archive}.sha256

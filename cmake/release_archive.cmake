@@ -3,18 +3,24 @@
 # The archive is the same bytes whoever packs it, wherever and whenever: every entry is owned by
 # root, dated by the release, in a fixed order, and has mode 0755 (folders and the program) or
 # 0644 (the rest), whatever the builder's user and umask.
-# Called as: cmake -DBUILD=... -DCONFIG=... -DSOURCE=... -DNAME=... -DFORMAT=... [-DGIT=...]
+# Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=...
 #                  -P release_archive.cmake
+#   EPOCH  the release's date, in seconds since 1970 UTC
 cmake_minimum_required(VERSION 3.25)
 
-# A release holds what users run: the Release program, never another configuration's.
-if(NOT CONFIG STREQUAL "Release")
+# A release holds what users run: the Release program, never another configuration's. CMake's
+# configuration names are case-insensitive.
+string(TOUPPER "${CONFIG}" config)
+if(NOT config STREQUAL "RELEASE")
   message(FATAL_ERROR "A release archive holds the Release program, and this is the ${CONFIG} "
                       "configuration: build it with --config Release, or configure a "
                       "single-config build with -DCMAKE_BUILD_TYPE=Release")
 endif()
+if(NOT EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "A release archive is dated by the release, and this build knows no date: "
+                      "configure it with SOURCE_DATE_EPOCH set, in seconds since 1970 UTC")
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/release_date.cmake)
 
 set(staging "${BUILD}/release-staging")
 set(archive "${BUILD}/${NAME}.${FORMAT}")
@@ -47,7 +53,7 @@ if(FORMAT STREQUAL "tar.gz")
     message(FATAL_ERROR "Packing a .tar.gz needs GNU tar and gzip (Debian: tar, gzip)")
   endif()
   execute_process(COMMAND "${TAR}" --create --format=gnu --sort=name --owner=root:0
-                          --group=root:0 "--mtime=@${epoch}" "--directory=${staging}" "${NAME}"
+                          --group=root:0 "--mtime=@${EPOCH}" "--directory=${staging}" "${NAME}"
                   COMMAND "${GZIP}" -9 --no-name
                   OUTPUT_FILE "${archive}"
                   COMMAND_ERROR_IS_FATAL ANY)
@@ -59,7 +65,7 @@ elseif(FORMAT STREQUAL "zip")
   if(NOT ZIP OR NOT TOUCH)
     message(FATAL_ERROR "Packing a .zip needs Info-ZIP's zip and touch (Debian: zip, coreutils)")
   endif()
-  execute_process(COMMAND "${TOUCH}" -h "--date=@${epoch}" ${entries}
+  execute_process(COMMAND "${TOUCH}" -h "--date=@${EPOCH}" ${entries}
                   WORKING_DIRECTORY "${staging}" COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 "${ZIP}" -X -9 --quiet "${archive}"
                           ${entries}

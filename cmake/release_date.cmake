@@ -1,17 +1,64 @@
-# Sets `epoch` to the release's date, in seconds since 1970 UTC: SOURCE_DATE_EPOCH where the user
-# sets it, else the committer time of the commit checked out in SOURCE (with git at GIT), else the
-# one that git wrote into the source release when it packed it.
+# The release's date, which dates the manual page and every entry of the release archives. It is
+# the time of the top entry of debian/changelog, which every copy of the sources holds and which
+# dpkg-buildpackage dates the Debian package by, or SOURCE_DATE_EPOCH where it is set when
+# configuring. Sets PARIDISPARI_RELEASE_EPOCH to it in seconds since 1970 UTC, and
+# PARIDISPARI_RELEASE_DAY to its day in UTC (YYYY-MM-DD); both are empty where no date is known.
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+set(PARIDISPARI_RELEASE_EPOCH "")
+set(PARIDISPARI_RELEASE_DAY "")
+
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-elseif(DEFINED GIT AND EXISTS "${SOURCE}/.git")
-  execute_process(COMMAND "${GIT}" -C "${SOURCE}" log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
+  set(date_source "SOURCE_DATE_EPOCH")
+  if("$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+    set(PARIDISPARI_RELEASE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
 else()
-  file(READ "${SOURCE}/cmake/commit_time" epoch)
-  string(STRIP "${epoch}" epoch)
+  set(date_source "debian/changelog")
+  # The trailer of the top entry, as dpkg reads it: " -- Name <mail>  Sun, 20 Dec 2026 09:00:00
+  # +0000". The weekday is left unread, as dpkg leaves it.
+  set(trailer "")
+  if(EXISTS ${changelog})
+    file(STRINGS ${changelog} trailer LIMIT_COUNT 1 REGEX "^ -- ")
+  endif()
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  if(trailer MATCHES "  [A-Za-z]+, ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) \
+([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
+    set(day ${CMAKE_MATCH_1})
+    list(FIND months ${CMAKE_MATCH_2} month)
+    set(year ${CMAKE_MATCH_3})
+    math(EXPR time_of_day
+         "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
+    math(EXPR offset "${CMAKE_MATCH_7}(${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60)")
+  else()
+    set(month -1)
+  endif()
+  if(month GREATER_EQUAL 0)
+    # Days since 1970-01-01 of the civil date, by Howard Hinnant's days_from_civil, in a year
+    # that starts in March so that the leap day comes last.
+    math(EXPR month "${month} + 1")
+    if(month LESS_EQUAL 2)
+      math(EXPR year "${year} - 1")
+    endif()
+    math(EXPR era "${year} / 400")
+    math(EXPR year_of_era "${year} - ${era} * 400")
+    math(EXPR day_of_year "(153 * ((${month} + 9) % 12) + 2) / 5 + ${day} - 1")
+    math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 \
++ ${day_of_year}")
+    math(EXPR PARIDISPARI_RELEASE_EPOCH
+         "(${era} * 146097 + ${day_of_era} - 719468) * 86400 + ${time_of_day} - ${offset}")
+  endif()
 endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "No date for the release: set SOURCE_DATE_EPOCH, or build from a git "
-                      "checkout or from the source release")
+
+if(PARIDISPARI_RELEASE_EPOCH STREQUAL "")
+  message(STATUS "Release date: none, as ${date_source} gives no date that this reads: the manual "
+                 "page is undated, and release_archive asks for SOURCE_DATE_EPOCH")
+else()
+  # string(TIMESTAMP) formats SOURCE_DATE_EPOCH where it is set, and the clock otherwise.
+  set(clock "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${PARIDISPARI_RELEASE_EPOCH})
+  string(TIMESTAMP PARIDISPARI_RELEASE_DAY "%Y-%m-%d" UTC)
+  string(TIMESTAMP time "%H:%M:%S" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${clock}")
+  message(STATUS "Release date: ${PARIDISPARI_RELEASE_DAY} ${time} UTC, from ${date_source}")
 endif()
