@@ -104,7 +104,11 @@ elseif(CASE STREQUAL "closed_stdout_fails")
   if(NOT posix_shell)
     skip("closing standard output before the program starts needs a POSIX shell")
   endif()
-  execute_process(COMMAND "${posix_shell}" -c "exec \"$@\" >&-" sh ${run}
+  # A library preloaded into every process, as libfaketime is under Debian's reprotest, may open
+  # a file before main and so take descriptor 1; the program starts without one, so that the
+  # descriptor it writes to is the closed one.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=LD_PRELOAD
+                          "${posix_shell}" -c "exec \"$@\" >&-" sh ${run}
                   INPUT_FILE "${no_input}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
   expect_write_error("${status}" "Bad file descriptor")
 
