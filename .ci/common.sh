@@ -40,6 +40,12 @@ expect_clean_log() {
   fi
 }
 
+# Runs a command, its output shown and kept in $scratch/log, and fails if that is not clean.
+clean_run() {
+  "$@" 2>&1 | tee "$scratch/log"
+  expect_clean_log "$scratch/log"
+}
+
 # Runs COMMAND, its output kept in $scratch/log, and fails, showing it, if it succeeds.
 expect_failure() {
   if "$@" >"$scratch/log" 2>&1; then
@@ -49,26 +55,73 @@ expect_failure() {
   fi
 }
 
-# Runs the named workflows side by side, half the cores' number at once (much of one runs on one
-# core: configuring, Wine's start), then shows each one's output and fails unless it is clean.
+# Fails, saying MESSAGE: what was expected, and what was found.
+fail() {
+  echo "$*" >&2
+  return 1
+}
+
+# Fails unless FILE and OTHER are the same bytes; where they differ, diffoscope shows how.
+expect_same_file() {
+  cmp -s "$1" "$2" && return
+  echo "$1 and $2 differ:" >&2
+  diffoscope --no-progress --text - "$1" "$2" >&2 || true
+  return 1
+}
+
+# Runs the named workflows of the tree here side by side, half the cores' number at once (much of
+# one runs on one core: configuring, Wine's start), then shows each one's output, kept in
+# build/workflows for the scripts that read what they made, and fails unless it is clean.
 run_workflows() {
-  local at_once=$(($(nproc) > 1 ? $(nproc) / 2 : 1)) preset
+  local at_once=$(($(nproc) > 1 ? $(nproc) / 2 : 1)) preset workflow_logs=$PWD/build/workflows
   echo "running ${*}, $at_once at once"
+  mkdir -p "$workflow_logs"
   # shellcheck disable=SC2016 # the inner shell expands these
   printf '%s\n' "$@" | xargs -P "$at_once" -I{} bash -c \
-    'cmake --workflow --preset "$1" >"$2/workflow-$1.log" 2>&1 && touch "$2/workflow-$1.passed"' \
-    _ {} "$scratch" || true
+    'cmake --workflow --preset "$1" >"$2/$1.log" 2>&1 && touch "$2/$1.passed"' \
+    _ {} "$workflow_logs" || true
   for preset; do
     begin "workflow $preset"
-    cat "$scratch/workflow-$preset.log"
-    [[ -e $scratch/workflow-$preset.passed ]] || { echo "workflow $preset failed" >&2; return 1; }
-    expect_clean_log "$scratch/workflow-$preset.log"
+    cat "$workflow_logs/$preset.log"
+    [[ -e $workflow_logs/$preset.passed ]] || fail "workflow $preset failed"
+    expect_clean_log "$workflow_logs/$preset.log"
   done
 }
 
 # The workflows that make the release files, as the presets name them.
 mapfile -t package_workflows < <(cmake --list-presets=workflow | grep -o '"package-[^"]*"' |
   tr -d '"')
+
+# Sets release_files to the files that the package-* workflows made in the tree TREE, relative to
+# it, as their logs name them: in the build folder that their configure step wrote, each file
+# that their last step checksummed. A file that two workflows make, as the Debian package's packs
+# the source release that it is built from, is listed once and must be the same bytes in both.
+# release_workflow maps each file to the workflow that made it.
+find_release_files() {
+  local tree=$1 workflow log folder name
+  release_files=()
+  declare -gA release_workflow=()
+  declare -A made=()
+  for workflow in "${package_workflows[@]}"; do
+    log=$tree/build/workflows/$workflow.log
+    folder=$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n1)
+    folder=${folder#"$tree/"}
+    while IFS= read -r name; do
+      if [[ -n ${made[$name]:-} ]]; then
+        expect_same_file "$tree/${made[$name]}" "$tree/$folder/$name"
+      else
+        made[$name]=$folder/$name
+        release_files+=("$folder/$name")
+        release_workflow[$folder/$name]=$workflow
+      fi
+    done < <(awk '/^Executing workflow step / { last = $4 == $6 }
+      last && /^-- .*: sha256 [0-9a-f]+$/ { sub(/^-- /, ""); sub(/: sha256 .*/, ""); print }' \
+      "$log")
+  done
+  ((${#release_files[@]} == ${#package_workflows[@]})) ||
+    fail "expected a release file from each of the ${#package_workflows[@]} package workflows," \
+      "found ${release_files[*]}"
+}
 
 # Runs the shell command COMMAND in a mount namespace of its own where each PATH named after it is
 # hidden: a folder behind an empty folder, a file behind /dev/null, which is no program.
