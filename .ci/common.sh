@@ -104,7 +104,7 @@ find_release_files() {
   declare -A made=()
   for workflow in "${package_workflows[@]}"; do
     log=$tree/build/workflows/$workflow.log
-    folder=$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n1)
+    folder=$(sed -n 's/^-- Build files have been written to: //p' "$log" | head -n1)
     folder=${folder#"$tree/"}
     while IFS= read -r name; do
       if [[ -n ${made[$name]:-} ]]; then
@@ -114,7 +114,7 @@ find_release_files() {
         release_files+=("$folder/$name")
         release_workflow[$folder/$name]=$workflow
       fi
-    done < <(awk '/^Executing workflow step / { last = $4 == $6 }
+    done < <(awk '/^Executing workflow step / { last = $4 == $6 + 0 }
       last && /^-- .*: sha256 [0-9a-f]+$/ { sub(/^-- /, ""); sub(/: sha256 .*/, ""); print }' \
       "$log")
   done
