@@ -92,11 +92,15 @@ run_workflows() {
 mapfile -t package_workflows < <(cmake --list-presets=workflow | grep -o '"package-[^"]*"' |
   tr -d '"')
 
+# Prints the value of the cache entry NAME of the build folder BUILD.
+cached() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+
 # Sets release_files to the files that the package-* workflows made in the tree TREE, relative to
 # it, as their logs name them: in the build folder that their configure step wrote, each file
 # that their last step checksummed. A file that two workflows make, as the Debian package's packs
 # the source release that it is built from, is listed once and must be the same bytes in both.
-# release_workflow maps each file to the workflow that made it.
+# release_workflow maps each file to the workflow that made it; project and version are the
+# project's, and source_release is the file among them that holds the sources.
 find_release_files() {
   local tree=$1 workflow log folder name
   release_files=()
@@ -121,6 +125,10 @@ find_release_files() {
   ((${#release_files[@]} == ${#package_workflows[@]})) ||
     fail "expected a release file from each of the ${#package_workflows[@]} package workflows," \
       "found ${release_files[*]}"
+  project=$(cached "$tree/${release_files[0]%/*}" CMAKE_PROJECT_NAME)
+  version=$(cached "$tree/${release_files[0]%/*}" CMAKE_PROJECT_VERSION)
+  source_release=$(printf '%s\n' "${release_files[@]}" | grep -x ".*/$project-$version\.tar\.gz") ||
+    fail "expected a source release $project-$version.tar.gz among ${release_files[*]}"
 }
 
 # Runs the shell command COMMAND in a mount namespace of its own where each PATH named after it is
