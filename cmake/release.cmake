@@ -5,8 +5,9 @@
 #   debian_package   the Debian package, built from the source release (not on Windows).
 # Each release file gets a .sha256 beside it in sha256sum's format.
 include(GNUInstallDirs)
-# Sets PARIDISPARI_RELEASE_EPOCH and PARIDISPARI_RELEASE_DAY, and says where the date comes from.
 include(cmake/release_date.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
+paridispari_release_date(${PROJECT_SOURCE_DIR}/debian/changelog)
 
 if(MINGW)
   # Stripping rewrites a Windows program's header, and binutils would stamp the time of the strip

@@ -1,44 +1,38 @@
-# The release's date, which dates the manual page and every entry of the release archives. It is
-# the time of the top entry of debian/changelog, which every copy of the sources holds and which
-# dpkg-buildpackage dates the Debian package by, or SOURCE_DATE_EPOCH where it is set when
-# configuring. paridispari_release_date() sets PARIDISPARI_RELEASE_EPOCH to it in seconds since
-# 1970 UTC and PARIDISPARI_RELEASE_DAY to its day in UTC (YYYY-MM-DD), both empty where no date is
-# known, and says in a status line where the date came from.
-function(paridispari_release_date)
-  set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-  set(epoch "")
-  set(source_date_epoch "")
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
-  endif()
+# The release's date, which dates the manual page and the release archives: SOURCE_DATE_EPOCH
+# where it is set when configuring, and otherwise the time of the top entry of debian/changelog,
+# which every copy of the sources holds and which dpkg-buildpackage dates the Debian package by.
 
-  if(NOT source_date_epoch STREQUAL "")
-    set(date_source "SOURCE_DATE_EPOCH")
-    if(source_date_epoch MATCHES "^[0-9]+$")
-      set(epoch "${source_date_epoch}")
-    endif()
-  else()
-    set(date_source "debian/changelog")
-    # The trailer of the top entry, as dpkg reads it: " -- Name <mail>  Sun, 20 Dec 2026 09:00:00
-    # +0000". The weekday is left unread, as dpkg leaves it.
-    set(trailer "")
-    if(EXISTS ${changelog})
-      file(STRINGS ${changelog} trailer LIMIT_COUNT 1 REGEX "^ -- ")
-    endif()
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    if(trailer MATCHES "  [A-Za-z]+, ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) \
-([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
-      set(day_of_month ${CMAKE_MATCH_1})
-      list(FIND months ${CMAKE_MATCH_2} month)
-      set(year ${CMAKE_MATCH_3})
-      math(EXPR time_of_day
-           "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
-      math(EXPR offset "${CMAKE_MATCH_7}(${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60)")
-    else()
-      set(month -1)
-    endif()
-    if(month GREATER_EQUAL 0)
+# Sets OUT to the time of the top entry of the Debian changelog CHANGELOG, in seconds since 1970
+# UTC, as dpkg-parsechangelog reads it, or to "" where dpkg would find no date there.
+function(paridispari_changelog_epoch changelog out)
+  set(epoch "")
+  set(trailer "")
+  if(EXISTS "${changelog}")
+    # Read whole, as the maintainer's name may be in any script.
+    file(READ "${changelog}" text)
+    string(REGEX MATCH "\n -- [^\n]*" trailer "\n${text}")
+  endif()
+  # dpkg's trailer: " -- Name <mail>", one or two blanks, an optional "Weekday,", and then
+  # "20 Dec 2026 09:00:00 +0000" with any blanks between the fields, read by strptime. That
+  # takes the month in any letter case, days 0 to 31 in any month, counted on from its first,
+  # years from 1900, and the offset's hours and minutes as they stand.
+  set(s "[ \t\r]")
+  if(trailer MATCHES "^\n -- .* <.*>  ?([A-Za-z0-9_]+,${s}*)?([0-9][0-9]?)${s}+([A-Za-z]+)${s}+\
+([0-9][0-9][0-9][0-9])${s}+([0-9][0-9]?):([0-9][0-9]):([0-9][0-9])${s}+([-+][0-9][0-9][0-9][0-9])\
+${s}*$")
+    set(day_of_month ${CMAKE_MATCH_2})
+    string(TOLOWER "${CMAKE_MATCH_3}" month_name)
+    set(year ${CMAKE_MATCH_4})
+    set(months jan feb mar apr may jun jul aug sep oct nov dec)
+    list(FIND months "${month_name}" month)
+    if(month GREATER_EQUAL 0 AND day_of_month LESS_EQUAL 31 AND year GREATER_EQUAL 1900
+       AND CMAKE_MATCH_5 LESS_EQUAL 23 AND CMAKE_MATCH_6 LESS_EQUAL 59
+       AND CMAKE_MATCH_7 LESS_EQUAL 59)
+      math(EXPR time_of_day "${CMAKE_MATCH_5} * 3600 + ${CMAKE_MATCH_6} * 60 + ${CMAKE_MATCH_7}")
+      string(SUBSTRING "${CMAKE_MATCH_8}" 0 1 sign)
+      string(SUBSTRING "${CMAKE_MATCH_8}" 1 2 offset_hours)
+      string(SUBSTRING "${CMAKE_MATCH_8}" 3 2 offset_minutes)
+      math(EXPR offset "${sign}(${offset_hours} * 3600 + ${offset_minutes} * 60)")
       # Days since 1970-01-01 of the civil date, by Howard Hinnant's days_from_civil, in a year
       # that starts in March so that the leap day comes last.
       math(EXPR month "${month} + 1")
@@ -54,25 +48,54 @@ function(paridispari_release_date)
            "(${era} * 146097 + ${day_of_era} - 719468) * 86400 + ${time_of_day} - ${offset}")
     endif()
   endif()
+  set(${out} "${epoch}" PARENT_SCOPE)
+endfunction()
+
+# Sets PARIDISPARI_RELEASE_EPOCH to the release's date in seconds since 1970 UTC and
+# PARIDISPARI_RELEASE_DAY to its day in UTC (YYYY-MM-DD), both "" where no date is known, and
+# says in a status line where the date came from. A SOURCE_DATE_EPOCH that is set but is not a
+# date, digits only, stops configuring; set to "", it counts as unset.
+function(paridispari_release_date changelog)
+  set(source_date_epoch "")
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  if(source_date_epoch STREQUAL "")
+    set(date_source "debian/changelog")
+    paridispari_changelog_epoch("${changelog}" epoch)
+  elseif(source_date_epoch MATCHES "^[0-9]+$")
+    set(date_source "SOURCE_DATE_EPOCH")
+    string(REGEX REPLACE "^0+([0-9])" "\\1" epoch "${source_date_epoch}")
+  else()
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${source_date_epoch}', which is not a date: it "
+                        "must be seconds since 1970 UTC, digits only, or unset")
+  endif()
 
   set(release_day "")
   if(epoch STREQUAL "")
-    message(STATUS "Release date: none, as ${date_source} gives no date that this reads: the "
+    message(STATUS "Release date: none, as debian/changelog gives no date that dpkg reads: the "
                    "manual page is undated, and release_archive asks for SOURCE_DATE_EPOCH")
   else()
-    # string(TIMESTAMP) formats SOURCE_DATE_EPOCH where it is set, and the clock otherwise.
-    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-    string(TIMESTAMP release_day "%Y-%m-%d" UTC)
-    string(TIMESTAMP time "%H:%M:%S" UTC)
+    # string(TIMESTAMP) formats SOURCE_DATE_EPOCH where it is set, and gives "" for a time too
+    # large to format; past 18 digits it cannot even read the number.
+    string(LENGTH "${epoch}" digits)
+    if(digits LESS_EQUAL 18)
+      set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+      string(TIMESTAMP release_day "%Y-%m-%d" UTC)
+      string(TIMESTAMP time "%H:%M:%S" UTC)
+    endif()
     # Set to "", the variable would stay defined for the rest of configuring.
     if(source_date_epoch STREQUAL "")
       unset(ENV{SOURCE_DATE_EPOCH})
     else()
       set(ENV{SOURCE_DATE_EPOCH} "${source_date_epoch}")
     endif()
+    if(release_day STREQUAL "")
+      message(FATAL_ERROR "SOURCE_DATE_EPOCH is ${source_date_epoch}, too late a time to date a "
+                          "release by")
+    endif()
     message(STATUS "Release date: ${release_day} ${time} UTC, from ${date_source}")
   endif()
   set(PARIDISPARI_RELEASE_EPOCH "${epoch}" PARENT_SCOPE)
   set(PARIDISPARI_RELEASE_DAY "${release_day}" PARENT_SCOPE)
 endfunction()
-paridispari_release_date()
