@@ -3,11 +3,40 @@
 #                    (Windows) named for the version and the platform;
 #   source_archive   the committed tree, as the source release;
 #   debian_package   the Debian package, built from the source release (not on Windows).
-# Each release file gets a .sha256 beside it in sha256sum's format.
+# Each release file gets a .sha256 beside it in sha256sum's format, and with
+# PARIDISPARI_RELEASE_CHECKS its checks, as tests labelled release that the package-* workflows run
+# once they have made it.
 include(GNUInstallDirs)
+find_package(Git QUIET)
 include(cmake/release_date.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
 paridispari_release_date(${PROJECT_SOURCE_DIR}/debian/changelog)
+if(PARIDISPARI_RELEASE_CHECKS)
+  enable_testing()
+endif()
+
+# Declares the checks CHECKS of the release file FILE of the kind KIND (linux, windows, source or
+# deb), which the target TARGET makes, as the tests release.KIND.CHECK, labelled release and
+# TARGET, that tests/release_checks.sh runs with what the build knows of the file. The first
+# check unpacks the file for the others.
+function(paridispari_release_checks target kind file)
+  if(NOT PARIDISPARI_RELEASE_CHECKS)
+    return()
+  endif()
+  foreach(check IN LISTS ARGN)
+    set(test release.${kind}.${check})
+    add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release_checks.sh ${check})
+    set_tests_properties(${test} PROPERTIES LABELS "release;${target}"
+      FIXTURES_REQUIRED ${kind} ENVIRONMENT
+      "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check;\
+SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
+EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
+OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE}")
+  endforeach()
+  list(GET ARGN 0 first)
+  set_tests_properties(release.${kind}.${first} PROPERTIES FIXTURES_REQUIRED ""
+                       FIXTURES_SETUP ${kind})
+endfunction()
 
 if(MINGW)
   # Stripping rewrites a Windows program's header, and binutils would stamp the time of the strip
@@ -47,6 +76,8 @@ if(WIN32)
   math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
   set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-win${bits})
   set(release_format zip)
+  set(kind windows)
+  set(archive_checks contents entries program documents)
 else()
   string(REGEX REPLACE "\n- Windows: [^\n]*" "" readme "${readme}")
   # The page names the version, from project(), and is dated by the release.
@@ -59,6 +90,8 @@ else()
   set(release_name
       ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   set(release_format tar.gz)
+  set(kind linux)
+  set(archive_checks contents entries program documents manual_page)
 endif()
 add_custom_target(release_archive
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
@@ -67,12 +100,24 @@ add_custom_target(release_archive
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)
 add_dependencies(release_archive paridispari)
+paridispari_release_checks(release_archive ${kind}
+  ${PROJECT_BINARY_DIR}/${release_name}.${release_format} ${archive_checks})
+if(PARIDISPARI_RELEASE_CHECKS)
+  # The report of the program as the archive holds it, through the tests' emulator.
+  add_test(NAME release.${kind}.report
+           COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${PROJECT_BINARY_DIR}/release-check/\
+${release_name}/bin/paridispari${CMAKE_EXECUTABLE_SUFFIX}" -DCASE=report
+                   "-DEMULATOR=$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>"
+                   -DWINDOWS=$<PLATFORM_ID:Windows>
+                   -P ${PROJECT_SOURCE_DIR}/tests/run_program.cmake)
+  set_tests_properties(release.${kind}.report PROPERTIES LABELS "release;release_archive"
+                       FIXTURES_REQUIRED ${kind})
+endif()
 
 # The source release holds exactly what git tracks at the commit checked out, packed by git
 # itself so that one commit always gives the same bytes; the Debian package is built from it, as
 # Debian builds every package from its upstream archive.
 set(source_archive ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
-find_package(Git QUIET)
 if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   # A custom target always runs: the commit checked out may have changed since the last build.
   add_custom_target(source_archive
@@ -82,6 +127,8 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     BYPRODUCTS ${source_archive} ${source_archive}.sha256
     COMMENT "Packing the committed tree into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
+  paridispari_release_checks(source_archive source ${source_archive}
+                             contents entries documents changelogs)
 else()
   add_custom_target(source_archive
     COMMAND ${CMAKE_COMMAND} -E echo "A source release is packed from a git checkout, with git."
@@ -97,4 +144,5 @@ if(NOT WIN32)
     COMMENT "Building the Debian package from ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
   add_dependencies(debian_package source_archive)
+  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} contents lintian documents)
 endif()

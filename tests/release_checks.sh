@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# Checks one release file as a user meets it. CTest runs it as `release_checks.sh CHECK`, in the
+# build that made the file, with what the build knows of it in the environment: KIND (linux,
+# windows, source or deb), FILE (the file; for deb, the folder it lands in), UNPACKED (where the
+# first check, contents, unpacks it for the rest), SOURCE_DIR, BUILD_DIR, VERSION, EPOCH (the
+# release's date), PROCESSOR, and the tools NM, OBJDUMP, READELF and GIT.
+# shellcheck disable=SC2016 # the README's backquotes are Markdown's, not the shell's
+set -euo pipefail
+check=$1
+name=$(basename "$FILE")
+name=${name%.tar.gz}
+name=${name%.zip}
+tree=$UNPACKED/$name
+
+# Fails, saying what was expected and what was found.
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+# Fails if COMMAND succeeds, showing what it printed.
+expect_failure() {
+  if "$@"; then fail "this should have failed: $*"; fi
+}
+
+# The report as the README shows it, in its first fenced block.
+report=$(awk '/^```/ { block++; next } block == 1' "$SOURCE_DIR/README.md")
+
+# Fails unless the release file matches the .sha256 beside it, and unpacks it into $UNPACKED,
+# which must then hold exactly the FILES named.
+unpack() {
+  (cd "$(dirname "$FILE")" && sha256sum -c "$(basename "$FILE").sha256")
+  rm -rf "$UNPACKED"
+  mkdir -p "$UNPACKED"
+  (cd "$UNPACKED" && cmake -E tar xf "$FILE")
+  diff <(printf '%s\n' "$@" | sort) <(cd "$UNPACKED" && find . -type f | sed 's|^\./||' | sort) ||
+    fail "$FILE: the files above differ from those expected (<) and found (>)"
+}
+
+# Fails unless each entry in LISTING (FIELDS names its mode, date and name) is dated DATE, in name
+# order, with mode 0755 (folders, the program) or 0644, or else SCRIPTS (the sources' scripts).
+expect_normal_entries() {
+  local listing=$1 date=$2 fields=$3 scripts=${4:-}
+  awk -v date="$date" -v scripts="$scripts" "{ $fields }"'
+    { expected = substr(mode, 1, 1) == "d" || name ~ "/bin/." ? "rwxr-xr-x" : "rw-r--r--" }
+    substr(mode, 2) != expected && mode != scripts || when != date {
+      print "unexpected entry, not " expected " dated " date ": " $0; bad = 1 }
+    END { exit bad }' <<<"$listing"
+  diff <(awk "{ $fields; print name }" <<<"$listing") \
+    <(awk "{ $fields; print name }" <<<"$listing" | LC_ALL=C sort) ||
+    fail "the entries above are not in name order"
+}
+
+# Fails unless the .tar.gz's entries are normal, as above, dated by TIME and owned by 0/0, and its
+# gzip header holds no name and no time; SCRIPTS as above.
+expect_normal_tar() {
+  local time=$1 header listing
+  header=$(od -An -tx1 -j3 -N5 "$FILE" | tr -d ' \n')
+  [[ $header == 0000000000 ]] ||
+    fail "$FILE: the gzip header's flags and time are $header, not 0000000000 (no name, no time)"
+  listing=$(TZ=UTC0 tar --list --verbose --numeric-owner --full-time -zf "$FILE")
+  expect_normal_entries "$listing" "$(date -u -d "@$time" '+%F %T')" \
+    'mode = $1; when = $4 " " $5; name = $6; if ($2 != "0/0") when = "owner " $2' "${2:-}"
+  echo "$FILE: every entry 0/0, dated $(date -u -d "@$time"), in name order"
+}
+
+# Fails unless every relative link of the Markdown text DOCUMENT leads to a file beside it.
+expect_links_inside() {
+  local target
+  while IFS= read -r target; do
+    [[ $target == *://* || $target == '#'* ]] && continue
+    [[ -f $(dirname "$1")/$target ]] || fail "$1 links $target, not beside it"
+    echo "$(basename "$1") links $target, which is beside it"
+  done < <(grep -o '](\([^)]*\))' "$1" | sed 's/^](//; s/)$//')
+}
+
+# Fails unless README says HOW to run the program before its first build command, and never
+# says OTHER.
+expect_run_first() {
+  sed -n '/^    /q; p' "$1" | grep -F -- "$2" || fail "$1 does not say before its first command: $2"
+  expect_failure grep -F -- "$3" "$1"
+}
+
+# Fails unless the manual page PAGE shows the version in its footer, dated by the release in UTC.
+expect_versioned_page() {
+  local footer
+  footer="paridispari $VERSION $(date -u -d "@$EPOCH" +%F)"
+  grep "^${footer// / *} " <(MANWIDTH=80 man -l "$1" | tail -n1) ||
+    fail "$1: the footer does not say $footer"
+}
+
+# Prints FILE as the Windows zips hold it: a byte order mark, CR LF, and links to the .txt names.
+as_windows_text() {
+  printf '\xEF\xBB\xBF'
+  sed -e 's/\[LICENSE\](LICENSE)/[LICENSE.txt](LICENSE.txt)/g; s/](LICENSE)/](LICENSE.txt)/g' \
+    -e 's/\[CHANGELOG\.md\](CHANGELOG\.md)/[CHANGELOG.txt](CHANGELOG.txt)/g' \
+    -e 's/](CHANGELOG\.md)/](CHANGELOG.txt)/g; s/$/\r/' "$@"
+}
+
+# The program's own code as this build compiled it: the command, and the object it wrote.
+compiled_main() {
+  command=$(grep -o '"command": "[^"]*src/main\.cpp"' "$BUILD_DIR/compile_commands.json") ||
+    fail "$BUILD_DIR/compile_commands.json has no command for src/main.cpp"
+  object=${command##* -o }
+  object=$BUILD_DIR/${object%% *}
+}
+
+# Checks the Linux program: static, stripped, for this processor, and hardened as the changelog
+# says: the stack protector (i386 calls its handler through a local stub), stack clash protection
+# and fortify 3 in its own code, RELRO and a stack that is not executable in the program.
+linux_program() {
+  local program=$tree/bin/paridispari machine
+  case $PROCESSOR in
+    x86_64) machine=x86-64 ;;
+    i?86) machine="Intel 80386" ;;
+    aarch64) machine="ARM aarch64" ;;
+    *) fail "no description of $PROCESSOR programs by file is known here" ;;
+  esac
+  file -b "$program" | grep "^ELF .*, $machine, .*statically linked.*, stripped$" ||
+    fail "$program: not a static, stripped $machine ELF program"
+  compiled_main
+  for flag in -D_FORTIFY_SOURCE=3 -fstack-clash-protection -fstack-protector-strong; do
+    [[ $command == *" $flag "* ]] || fail "main.cpp was compiled without $flag: $command"
+  done
+  "$READELF" -sW "$object" | grep -E ' UND __stack_chk_fail(_local)?$' ||
+    fail "$object calls no stack protector"
+  [[ $("$READELF" -lW "$program" | grep -cE ' GNU_RELRO | GNU_STACK .* RW +0x') == 2 ]] ||
+    fail "$program: expected a GNU_RELRO segment and a stack that is not executable"
+}
+
+# Checks the Windows program: its kind, its DLLs, the header's features and oldest Windows (the
+# one the README names), the version resource and the manifest.
+windows_program() {
+  local exe=$tree/bin/paridispari.exe description features="DYNAMIC_BASE NX_COMPAT" header minimum
+  description=$(file -b "$exe")
+  case $description in
+    "PE32 executable (console) "*) ;;
+    "PE32+ executable (console) "*) features+=" HIGH_ENTROPY_VA" ;;
+    *) fail "$exe is $description, not a Windows console program" ;;
+  esac
+  "$NM" "$exe" 2>&1 | grep 'no symbols' || fail "$exe is not stripped"
+  header=$("$OBJDUMP" -p "$exe")
+  diff <(printf '%s\n' KERNEL32.dll msvcrt.dll) \
+    <(sed -n 's/^\tDLL Name: //p' <<<"$header" | sort) ||
+    fail "$exe: expected the DLLs KERNEL32.dll and msvcrt.dll only (<), found those (>)"
+  for feature in $features; do
+    grep -x $'\t*'"$feature" <<<"$header" || fail "$exe: its header lacks $feature"
+  done
+  # The README says it as "runs on Windows Vista (version 6.0)".
+  minimum=$(sed -n 's/.*runs on Windows [A-Za-z]* (version \([0-9.]*\)).*/\1/p' \
+    "$SOURCE_DIR/README.md")
+  diff <(printf '%s\n' "$minimum" "$minimum") <(awk '
+    /^Major(OSystem|Subsystem)Version/ { major = $2 }
+    /^Minor(OSystem|Subsystem)Version/ { print major "." $2 }' <<<"$header") ||
+    fail "$exe: expected Windows $minimum as the oldest for the OS and the subsystem"
+  diff <(printf '%s\n' FileVersion "$VERSION" ProductVersion "$VERSION") \
+    <(wrestool -x --raw --type=version "$exe" | strings -el |
+      grep -A1 -x -e FileVersion -e ProductVersion | grep -vx -- --) ||
+    fail "$exe: expected the version resource to name $VERSION"
+  wrestool -x --raw --type=24 --name=1 "$exe" | grep 'level="asInvoker"' ||
+    fail "$exe: its manifest asks for no asInvoker"
+}
+
+# The one .deb in the folder FILE.
+deb() {
+  local packages
+  packages=$(cd "$FILE" && ls -- *.deb)
+  [[ $packages != *$'\n'* ]] || fail "expected one .deb in $FILE, found: $packages"
+  echo "$FILE/$packages"
+}
+
+case $KIND.$check in
+  linux.contents)
+    unpack "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
+      "$name/share/doc/paridispari/"{README.md,LICENSE,CHANGELOG.md}
+    ;;
+  windows.contents)
+    unpack "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt
+    ;;
+  source.contents)
+    mapfile -t sources < <("$GIT" -C "$SOURCE_DIR" ls-files | sed "s|^|$name/|")
+    unpack "${sources[@]}"
+    ;;
+  linux.entries) expect_normal_tar "$EPOCH" ;;
+  source.entries) expect_normal_tar "$("$GIT" -C "$SOURCE_DIR" log -1 --format=%ct)" -rwxr-xr-x ;;
+  windows.entries)
+    # Dated by the release in UTC to the two seconds a zip tells (Info-ZIP takes an odd second
+    # up), with no extra field such as the owner's.
+    expect_normal_entries "$(TZ=UTC0 zipinfo -T "$FILE" | sed '1,2d;$d')" \
+      "$(date -u -d "@$(((EPOCH + 1) / 2 * 2))" '+%Y%m%d.%H%M%S')" 'mode = $1; when = $7; name = $8'
+    expect_failure grep -E 'length of extra field: +[1-9]' <(zipinfo -v "$FILE")
+    ;;
+  linux.program) linux_program ;;
+  windows.program) windows_program ;;
+  linux.documents)
+    readme=$tree/share/doc/paridispari/README.md
+    cmp <(grep -v '^- Windows: ' "$SOURCE_DIR/README.md") "$readme" ||
+      fail "$readme is not the README without its Windows line"
+    expect_links_inside "$readme"
+    expect_run_first "$readme" '- Linux: `bin/paridispari`' '- Windows: '
+    for document in LICENSE CHANGELOG.md; do
+      cmp "$SOURCE_DIR/$document" "$tree/share/doc/paridispari/$document"
+    done
+    ;;
+  windows.documents)
+    # Text that Notepad reads on every Windows the program runs on.
+    cmp <(grep -v '^- Linux: ' "$SOURCE_DIR/README.md" | as_windows_text) "$tree/README.txt" ||
+      fail "$tree/README.txt is not the README, without its Linux line, as Windows text"
+    for document in LICENSE CHANGELOG.md; do
+      cmp <(as_windows_text "$SOURCE_DIR/$document") "$tree/${document%.md}.txt" ||
+        fail "$tree/${document%.md}.txt is not $document as Windows text"
+    done
+    expect_run_first "$tree/README.txt" '- Windows: `bin\paridispari.exe`' '- Linux: '
+    ;;
+  source.documents)
+    expect_links_inside "$tree/README.md"
+    expect_links_inside "$tree/docs/development.md"
+    ;;
+  linux.manual_page)
+    # Versioned and dated, clean for groff, named for whatis as lexgrog reads it, within 80
+    # columns, and showing the report as the program prints it.
+    page=$tree/share/man/man1/paridispari.1
+    expect_versioned_page "$page"
+    expect_failure grep . <(groff -man -ww -z "$page" 2>&1)
+    lexgrog "$page" | grep '"paridispari - ' || fail "$page: whatis would not read its NAME section"
+    expect_failure grep -E '^.{81}' <(MANWIDTH=80 man -l "$page")
+    while IFS= read -r line; do
+      grep -m1 -xF "$line" <(MANWIDTH=80 man -l "$page" | sed 's/^ *//') ||
+        fail "$page does not show the report's line: $line"
+    done <<<"$report"
+    ;;
+  source.changelogs)
+    # Both name the project's version, on the day of the release.
+    changelog=$SOURCE_DIR/debian/changelog
+    heading="## $VERSION - $(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)"
+    grep -m1 '^## [0-9]' "$SOURCE_DIR/CHANGELOG.md" | grep -x -- "$heading" ||
+      fail "CHANGELOG.md's top entry is not $heading, as debian/changelog's says"
+    [[ $(dpkg-parsechangelog -l "$changelog" -S Version) == "$VERSION-1" ]] ||
+      fail "debian/changelog's top entry is not for $VERSION-1"
+    ;;
+  deb.contents)
+    package=$(deb)
+    (cd "$FILE" && sha256sum -c "$(basename "$package").sha256")
+    rm -rf "$UNPACKED"
+    dpkg-deb -x "$package" "$UNPACKED"
+    ;;
+  deb.lintian) lintian --fail-on error,warning "$(deb)" ;;
+  deb.documents)
+    readme=$UNPACKED/usr/share/doc/paridispari/README.md
+    gzip -dc "$readme.gz" >"$readme"
+    expect_links_inside "$readme"
+    expect_run_first "$readme" '- `paridispari`, and its manual page: `man paridispari`' 'unpacked'
+    ;;
+  *) fail "no check $check is known for a release file of the kind $KIND" ;;
+esac
+echo "$KIND $check: passed"
