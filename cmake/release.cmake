@@ -31,7 +31,8 @@ function(paridispari_release_checks target kind file)
       "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check;\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
-OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE}")
+OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE};\
+EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
   endforeach()
   list(GET ARGN 0 first)
   set_tests_properties(release.${kind}.${first} PROPERTIES FIXTURES_REQUIRED ""
@@ -101,18 +102,7 @@ add_custom_target(release_archive
   VERBATIM)
 add_dependencies(release_archive paridispari)
 paridispari_release_checks(release_archive ${kind}
-  ${PROJECT_BINARY_DIR}/${release_name}.${release_format} ${archive_checks})
-if(PARIDISPARI_RELEASE_CHECKS)
-  # The report of the program as the archive holds it, through the tests' emulator.
-  add_test(NAME release.${kind}.report
-           COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${PROJECT_BINARY_DIR}/release-check/\
-${release_name}/bin/paridispari${CMAKE_EXECUTABLE_SUFFIX}" -DCASE=report
-                   "-DEMULATOR=$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>"
-                   -DWINDOWS=$<PLATFORM_ID:Windows>
-                   -P ${PROJECT_SOURCE_DIR}/tests/run_program.cmake)
-  set_tests_properties(release.${kind}.report PROPERTIES LABELS "release;release_archive"
-                       FIXTURES_REQUIRED ${kind})
-endif()
+  ${PROJECT_BINARY_DIR}/${release_name}.${release_format} ${archive_checks} report)
 
 # The source release holds exactly what git tracks at the commit checked out, packed by git
 # itself so that one commit always gives the same bytes; the Debian package is built from it, as

@@ -3,7 +3,8 @@
 # build that made the file, with what the build knows of it in the environment: KIND (linux,
 # windows, source or deb), FILE (the file; for deb, the folder it lands in), UNPACKED (where the
 # first check, contents, unpacks it for the rest), SOURCE_DIR, BUILD_DIR, VERSION, EPOCH (the
-# release's date), PROCESSOR, and the tools NM, OBJDUMP, READELF and GIT.
+# release's date), PROCESSOR, the tools NM, OBJDUMP, READELF and GIT, and the EMULATOR that runs
+# this build's programs, if any.
 # shellcheck disable=SC2016 # the README's backquotes are Markdown's, not the shell's
 set -euo pipefail
 check=$1
@@ -11,6 +12,9 @@ name=$(basename "$FILE")
 name=${name%.tar.gz}
 name=${name%.zip}
 tree=$UNPACKED/$name
+# man's seccomp sandbox refuses what a library preloaded into it asks for, as libfaketime does
+# under reprotest, and then shows no page.
+export MAN_DISABLE_SECCOMP=1
 
 # Fails, saying what was expected and what was found.
 fail() {
@@ -26,10 +30,18 @@ expect_failure() {
 # The report as the README shows it, in its first fenced block.
 report=$(awk '/^```/ { block++; next } block == 1' "$SOURCE_DIR/README.md")
 
-# Fails unless the release file matches the .sha256 beside it, and unpacks it into $UNPACKED,
-# which must then hold exactly the FILES named.
+# Fails unless the README's table of release files lists the release file FILE, with its version
+# as <version>, and FILE matches the .sha256 beside it.
+expect_published() {
+  grep -F "| \`$(basename "${1//$VERSION/<version>}")\` |" "$SOURCE_DIR/README.md" ||
+    fail "the README's table of release files does not list $(basename "$1")"
+  (cd "$(dirname "$1")" && sha256sum -c "$(basename "$1").sha256")
+}
+
+# Fails unless the release file is published, as above, and unpacks it into $UNPACKED, which must
+# then hold exactly the FILES named.
 unpack() {
-  (cd "$(dirname "$FILE")" && sha256sum -c "$(basename "$FILE").sha256")
+  expect_published "$FILE"
   rm -rf "$UNPACKED"
   mkdir -p "$UNPACKED"
   (cd "$UNPACKED" && cmake -E tar xf "$FILE")
@@ -190,6 +202,10 @@ case $KIND.$check in
       "$(date -u -d "@$(((EPOCH + 1) / 2 * 2))" '+%Y%m%d.%H%M%S')" 'mode = $1; when = $7; name = $8'
     expect_failure grep -E 'length of extra field: +[1-9]' <(zipinfo -v "$FILE")
     ;;
+  linux.report | windows.report)
+    cmake -DPROGRAM="$(echo "$tree"/bin/paridispari*)" -DCASE=report "-DEMULATOR=${EMULATOR// /;}" \
+      "-DWINDOWS=$([[ $KIND == windows ]] && echo ON)" -P "$SOURCE_DIR/tests/run_program.cmake"
+    ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
   linux.documents)
@@ -240,7 +256,7 @@ case $KIND.$check in
     ;;
   deb.contents)
     package=$(deb)
-    (cd "$FILE" && sha256sum -c "$(basename "$package").sha256")
+    expect_published "$package"
     rm -rf "$UNPACKED"
     dpkg-deb -x "$package" "$UNPACKED"
     ;;

@@ -65,8 +65,10 @@ endfunction()
 
 string(REPLACE "\n" ";" rows "${rows}")
 foreach(row IN LISTS rows)
-  if(NOT row MATCHES "^([-0-9]+)\\|(.*)\\|$")
+  if(row STREQUAL "")
     continue()
+  elseif(NOT row MATCHES "^([-0-9]+)\\|(.*)\\|$")
+    message(FATAL_ERROR "a row of the table is not 'time|trailer|': ${row}")
   endif()
   set(expected "${CMAKE_MATCH_1}")
   string(REPLACE "<tab>" "${tab}" trailer "${CMAKE_MATCH_2}")
@@ -90,31 +92,34 @@ if(NOT DPKG_PARSECHANGELOG)
   message(STATUS "dpkg-parsechangelog is not installed: the table is not held against it")
 endif()
 
-# Each case: SOURCE_DATE_EPOCH (or <unset>) and what configuring then reads or says, with the
-# changelog's own date 2026-12-20.
+# Each row: SOURCE_DATE_EPOCH, or <unset>, between bars, then what configuring reads or says, with
+# the changelog's own date 2026-12-20.
 write_changelog(" -- A <a@example.org>  Sun, 20 Dec 2026 09:00:00 +0000")
-set(cases
-  "<unset>" "read: 2026-12-20 1797757200"
-  "" "read: 2026-12-20 1797757200"
-  1700000000 "read: 2023-11-14 1700000000"
-  0001700000000 "read: 2023-11-14 1700000000"
-  0 "read: 1970-01-01 0"
-  abc "SOURCE_DATE_EPOCH is 'abc', which is not a date"
-  -1 "SOURCE_DATE_EPOCH is '-1', which is not a date"
-  " 1700000000" "SOURCE_DATE_EPOCH is ' 1700000000', which is not a date"
-  1e9 "SOURCE_DATE_EPOCH is '1e9', which is not a date"
-  9223372036854775807 "SOURCE_DATE_EPOCH is 9223372036854775807, too late a time"
-  99999999999999999999 "SOURCE_DATE_EPOCH is 99999999999999999999, too late a time")
-list(LENGTH cases length)
-math(EXPR last "${length} - 1")
-foreach(index RANGE 0 ${last} 2)
-  math(EXPR next "${index} + 1")
-  list(GET cases ${index} value)
-  list(GET cases ${next} expected)
+set(cases [[
+|<unset>|read: 2026-12-20 1797757200
+||read: 2026-12-20 1797757200
+|1700000000|read: 2023-11-14 1700000000
+|0001700000000|read: 2023-11-14 1700000000
+|0|read: 1970-01-01 0
+|abc|SOURCE_DATE_EPOCH is 'abc', which is not a date
+|-1|SOURCE_DATE_EPOCH is '-1', which is not a date
+| 1700000000|SOURCE_DATE_EPOCH is ' 1700000000', which is not a date
+|1e9|SOURCE_DATE_EPOCH is '1e9', which is not a date
+|9223372036854775807|SOURCE_DATE_EPOCH is 9223372036854775807, too late a time
+|99999999999999999999|SOURCE_DATE_EPOCH is 99999999999999999999, too late a time
+]])
+string(REPLACE "\n" ";" cases "${cases}")
+foreach(case IN LISTS cases)
+  if(case STREQUAL "")
+    continue()
+  elseif(NOT case MATCHES "^\\|(.*)\\|(.+)$")
+    message(FATAL_ERROR "a case is not '|SOURCE_DATE_EPOCH|expected': ${case}")
+  endif()
+  set(value "${CMAKE_MATCH_1}")
+  set(expected "${CMAKE_MATCH_2}")
+  set(environment "SOURCE_DATE_EPOCH=${value}")
   if(value STREQUAL "<unset>")
     set(environment --unset=SOURCE_DATE_EPOCH)
-  else()
-    set(environment "SOURCE_DATE_EPOCH=${value}")
   endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment} "${CMAKE_COMMAND}"
                           "-DCHANGELOG=${changelog}" -P "${CMAKE_CURRENT_LIST_FILE}"
