@@ -28,7 +28,7 @@ function(paridispari_release_checks target kind file)
     add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release_checks.sh ${check})
     set_tests_properties(${test} PROPERTIES LABELS "release;${target}"
       FIXTURES_REQUIRED ${kind} ENVIRONMENT
-      "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check;\
+      "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check/${kind};\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
 OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE};\
