@@ -258,6 +258,7 @@ case $KIND.$check in
     package=$(deb)
     expect_published "$package"
     rm -rf "$UNPACKED"
+    mkdir -p "$UNPACKED"
     dpkg-deb -x "$package" "$UNPACKED"
     ;;
   deb.lintian) lintian --fail-on error,warning "$(deb)" ;;
