@@ -109,19 +109,11 @@ as_windows_text() {
     -e 's/](CHANGELOG\.md)/](CHANGELOG.txt)/g; s/$/\r/' "$@"
 }
 
-# The program's own code as this build compiled it: the command, and the object it wrote.
-compiled_main() {
-  command=$(grep -o '"command": "[^"]*src/main\.cpp"' "$BUILD_DIR/compile_commands.json") ||
-    fail "$BUILD_DIR/compile_commands.json has no command for src/main.cpp"
-  object=${command##* -o }
-  object=$BUILD_DIR/${object%% *}
-}
-
 # Checks the Linux program: static, stripped, for this processor, and hardened as the changelog
 # says: the stack protector (i386 calls its handler through a local stub), stack clash protection
 # and fortify 3 in its own code, RELRO and a stack that is not executable in the program.
 linux_program() {
-  local program=$tree/bin/paridispari machine
+  local program=$tree/bin/paridispari machine command object
   case $PROCESSOR in
     x86_64) machine=x86-64 ;;
     i?86) machine="Intel 80386" ;;
@@ -130,7 +122,11 @@ linux_program() {
   esac
   file -b "$program" | grep "^ELF .*, $machine, .*statically linked.*, stripped$" ||
     fail "$program: not a static, stripped $machine ELF program"
-  compiled_main
+  # The program's own code as this build compiled it: the command, and the object it wrote.
+  command=$(grep -o '"command": "[^"]*src/main\.cpp"' "$BUILD_DIR/compile_commands.json") ||
+    fail "$BUILD_DIR/compile_commands.json has no command for src/main.cpp"
+  object=${command##* -o }
+  object=$BUILD_DIR/${object%% *}
   for flag in -D_FORTIFY_SOURCE=3 -fstack-clash-protection -fstack-protector-strong; do
     [[ $command == *" $flag "* ]] || fail "main.cpp was compiled without $flag: $command"
   done
