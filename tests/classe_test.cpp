@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -226,24 +227,29 @@ TEST(Repeat, ReportingAgainPrintsTheSameHalves) {
             capture.Take());
 }
 
-// A text of 2^31 bytes needs a 64-bit size, and 2 GiB of memory for as long as the test runs.
+// A text of 2^31 bytes needs a 64-bit size, and 2.1 GB of memory for as long as the test runs,
+// which CTest gives it by running it alone.
 #if SIZE_MAX > UINT32_MAX
 TEST(Limits, OnlyATextThatFitsThirtyTwoBitsIsMeasured) {
   constexpr auto kLongest = static_cast<std::size_t>(kMax);
-  {
-    classe analisi(std::string(kLongest, 'x'), 0, 0, 0);
+  try {
+    {
+      classe analisi(std::string(kLongest, 'x'), 0, 0, 0);
+      CoutCapture capture;
+      analisi.lunghezza();
+      EXPECT_EQ(LengthLine(kMax), capture.Take());
+    }
+    // One byte more is refused, with nothing printed and the starting length kept: the split
+    // that follows still stops there.
+    classe analisi(std::string(kLongest + 1, 'x'), 0, 0, 4);
     CoutCapture capture;
-    analisi.lunghezza();
-    EXPECT_EQ(LengthLine(kMax), capture.Take());
+    EXPECT_THROW(analisi.lunghezza(), std::length_error);
+    analisi.Inserimentocaratteri();
+    analisi.visualizzazione();
+    EXPECT_EQ(HalvesLines("xx", "xx"), capture.Take());
+  } catch (const std::bad_alloc&) {
+    FAIL() << "this test needs 2.1 GB of memory for its 2 GiB texts, and could not have it";
   }
-  // One byte more is refused, with nothing printed and the starting length kept: the split that
-  // follows still stops there.
-  classe analisi(std::string(kLongest + 1, 'x'), 0, 0, 4);
-  CoutCapture capture;
-  EXPECT_THROW(analisi.lunghezza(), std::length_error);
-  analisi.Inserimentocaratteri();
-  analisi.visualizzazione();
-  EXPECT_EQ(HalvesLines("xx", "xx"), capture.Take());
 }
 #endif
 
