@@ -9,8 +9,32 @@
 include(GNUInstallDirs)
 find_package(Git QUIET)
 include(cmake/release_date.cmake)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
-paridispari_release_date(${PROJECT_SOURCE_DIR}/debian/changelog)
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+paridispari_release_date(${changelog})
+# A release is of the version that project() names, dated and released by the top entry of
+# debian/changelog. Where it is not, each release target stops first and says why; the Debian
+# package's build, which configures with PARIDISPARI_RELEASE_BUILD, stops when configuring.
+file(STRINGS ${changelog} top_entry LIMIT_COUNT 1)
+set(unreleasable "")
+if(NOT top_entry MATCHES "^paridispari \\(([^)]*)\\) ([A-Za-z0-9-]+)"
+   OR NOT CMAKE_MATCH_1 STREQUAL "${PROJECT_VERSION}-1")
+  set(unreleasable "${changelog}:1: the top entry is not for ${PROJECT_VERSION}-1, the \
+version in project(), but '${top_entry}': add an entry with dch -v ${PROJECT_VERSION}-1")
+elseif(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
+  set(unreleasable "${changelog}:1: the top entry is UNRELEASED: mark it released with \
+dch --release")
+elseif(PARIDISPARI_CHANGELOG_UNDATED)
+  set(unreleasable "${PARIDISPARI_CHANGELOG_UNDATED}")
+endif()
+set(stop_unreleasable "")
+if(unreleasable)
+  set(stop_unreleasable COMMAND ${CMAKE_COMMAND} -E echo "No release: ${unreleasable}"
+                        COMMAND ${CMAKE_COMMAND} -E false)
+  if(PARIDISPARI_RELEASE_BUILD)
+    message(FATAL_ERROR "No release: ${unreleasable}")
+  endif()
+endif()
 if(PARIDISPARI_RELEASE_CHECKS)
   enable_testing()
 endif()
@@ -94,7 +118,7 @@ else()
   set(kind linux)
   set(archive_checks contents entries program documents manual_page)
 endif()
-add_custom_target(release_archive
+add_custom_target(release_archive ${stop_unreleasable}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
@@ -110,7 +134,7 @@ paridispari_release_checks(release_archive ${kind}
 set(source_archive ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   # A custom target always runs: the commit checked out may have changed since the last build.
-  add_custom_target(source_archive
+  add_custom_target(source_archive ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE=${PROJECT_SOURCE_DIR}
             -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DARCHIVE=${source_archive}
             -P ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake
@@ -127,7 +151,7 @@ else()
 endif()
 
 if(NOT WIN32)
-  add_custom_target(debian_package
+  add_custom_target(debian_package ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -DARCHIVE=${source_archive}
             -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DWORK_DIR=${PROJECT_BINARY_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake
