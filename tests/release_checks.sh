@@ -27,9 +27,6 @@ expect_failure() {
   if "$@"; then fail "this should have failed: $*"; fi
 }
 
-# The report as the README shows it, in its first fenced block.
-report=$(awk '/^```/ { block++; next } block == 1' "$SOURCE_DIR/README.md")
-
 # Fails unless the README's table of release files lists the release file FILE, with its version
 # as <version>, and FILE matches the .sha256 beside it.
 expect_published() {
@@ -38,15 +35,30 @@ expect_published() {
   (cd "$(dirname "$1")" && sha256sum -c "$(basename "$1").sha256")
 }
 
-# Fails unless the release file is published, as above, and unpacks it into $UNPACKED, which must
-# then hold exactly the FILES named.
+# Fails unless the release file PACKAGE is published, as above, and unpacks it into $UNPACKED,
+# which must then hold exactly the FILES named.
 unpack() {
-  expect_published "$FILE"
+  local package=$1
+  shift
+  expect_published "$package"
   rm -rf "$UNPACKED"
   mkdir -p "$UNPACKED"
-  (cd "$UNPACKED" && cmake -E tar xf "$FILE")
+  if [[ $KIND == deb ]]; then dpkg-deb -x "$package" "$UNPACKED"
+  else (cd "$UNPACKED" && cmake -E tar xf "$package"); fi
   diff <(printf '%s\n' "$@" | sort) <(cd "$UNPACKED" && find . -type f | sed 's|^\./||' | sort) ||
-    fail "$FILE: the files above differ from those expected (<) and found (>)"
+    fail "$package: the files above differ from those expected (<) and found (>)"
+}
+
+# Prints the report that the program PROGRAM prints, with Windows' CRs left out.
+printed_report() {
+  # shellcheck disable=SC2086 # the emulator's words
+  $EMULATOR "$1" </dev/null | tr -d '\r'
+}
+
+# Fails unless the README README shows, in its first fenced block, the report that PROGRAM prints.
+expect_readme_report() {
+  diff <(awk '/^```/ { block++; next } block == 1' "$1" | tr -d '\r') <(printed_report "$2") ||
+    fail "$1 shows a report (<) other than the one its program prints (>)"
 }
 
 # Fails unless each entry in LISTING (FIELDS names its mode, date and name) is dated DATE, in name
@@ -95,35 +107,39 @@ expect_run_first() {
 
 # Fails unless the manual page PAGE shows the version in its footer, dated by the release in UTC.
 expect_versioned_page() {
-  local footer
+  local footer found
   footer="paridispari $VERSION $(date -u -d "@$EPOCH" +%F)"
-  grep "^${footer// / *} " <(MANWIDTH=80 man -l "$1" | tail -n1) ||
-    fail "$1: the footer does not say $footer"
+  found=$(MANWIDTH=80 man -l "$1" | tail -n1)
+  grep "^${footer// / *} " <<<"$found" || fail "$1: expected the footer $footer, found: $found"
 }
 
-# Prints FILE as the Windows zips hold it: a byte order mark, CR LF, and links to the .txt names.
+# Prints its input as the Windows zips hold it: a byte order mark, CR LF, and links to the .txt
+# names.
 as_windows_text() {
   printf '\xEF\xBB\xBF'
   sed -e 's/\[LICENSE\](LICENSE)/[LICENSE.txt](LICENSE.txt)/g; s/](LICENSE)/](LICENSE.txt)/g' \
     -e 's/\[CHANGELOG\.md\](CHANGELOG\.md)/[CHANGELOG.txt](CHANGELOG.txt)/g' \
-    -e 's/](CHANGELOG\.md)/](CHANGELOG.txt)/g; s/$/\r/' "$@"
+    -e 's/](CHANGELOG\.md)/](CHANGELOG.txt)/g; s/$/\r/'
 }
 
 # Checks the Linux program: static, stripped, for this processor, and hardened as the changelog
 # says: the stack protector (i386 calls its handler through a local stub), stack clash protection
 # and fortify 3 in its own code, RELRO and a stack that is not executable in the program.
 linux_program() {
-  local program=$tree/bin/paridispari machine command object
+  local program=$tree/bin/paridispari machine description part command object
   case $PROCESSOR in
     x86_64) machine=x86-64 ;;
     i?86) machine="Intel 80386" ;;
     aarch64) machine="ARM aarch64" ;;
     *) fail "no description of $PROCESSOR programs by file is known here" ;;
   esac
-  file -b "$program" | grep "^ELF .*, $machine, .*statically linked.*, stripped$" ||
-    fail "$program: not a static, stripped $machine ELF program"
+  description=$(file -b "$program")
+  for part in "^ELF " ", $machine, " "statically linked" ", stripped$"; do
+    [[ $description =~ $part ]] || fail "$program: expected '$part' in what file says: $description"
+  done
   # The program's own code as this build compiled it: the command, and the object it wrote.
-  command=$(grep -o '"command": "[^"]*src/main\.cpp"' "$BUILD_DIR/compile_commands.json") ||
+  command=$(jq -er '.[] | select(.file | endswith("/src/main.cpp")) | .command' \
+    "$BUILD_DIR/compile_commands.json") ||
     fail "$BUILD_DIR/compile_commands.json has no command for src/main.cpp"
   object=${command##* -o }
   object=$BUILD_DIR/${object%% *}
@@ -140,6 +156,7 @@ linux_program() {
 # one the README names), the version resource and the manifest.
 windows_program() {
   local exe=$tree/bin/paridispari.exe description features="DYNAMIC_BASE NX_COMPAT" header minimum
+  local manifest
   description=$(file -b "$exe")
   case $description in
     "PE32 executable (console) "*) ;;
@@ -165,8 +182,12 @@ windows_program() {
     <(wrestool -x --raw --type=version "$exe" | strings -el |
       grep -A1 -x -e FileVersion -e ProductVersion | grep -vx -- --) ||
     fail "$exe: expected the version resource to name $VERSION"
-  wrestool -x --raw --type=24 --name=1 "$exe" | grep 'level="asInvoker"' ||
-    fail "$exe: its manifest asks for no asInvoker"
+  manifest=$(wrestool -x --raw --type=24 --name=1 "$exe")
+  grep 'level="asInvoker"' <<<"$manifest" ||
+    fail "$exe: expected a manifest that asks for asInvoker, found: ${manifest:-no manifest}"
+  # Neither the link nor the strip stamps a time into the header.
+  grep -x $'Time/Date\t\tThu Jan  1 00:00:00 1970' <(TZ=UTC0 "$OBJDUMP" -p "$exe") ||
+    fail "$exe: expected the header's time 0, found: $(grep '^Time/Date' <<<"$header")"
 }
 
 # The one .deb in the folder FILE.
@@ -179,15 +200,15 @@ deb() {
 
 case $KIND.$check in
   linux.contents)
-    unpack "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
+    unpack "$FILE" "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
       "$name/share/doc/paridispari/"{README.md,LICENSE,CHANGELOG.md}
     ;;
   windows.contents)
-    unpack "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt
+    unpack "$FILE" "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt
     ;;
   source.contents)
     mapfile -t sources < <("$GIT" -C "$SOURCE_DIR" ls-files | sed "s|^|$name/|")
-    unpack "${sources[@]}"
+    unpack "$FILE" "${sources[@]}"
     ;;
   linux.entries) expect_normal_tar "$EPOCH" ;;
   source.entries) expect_normal_tar "$("$GIT" -C "$SOURCE_DIR" log -1 --format=%ct)" -rwxr-xr-x ;;
@@ -196,11 +217,14 @@ case $KIND.$check in
     # up), with no extra field such as the owner's.
     expect_normal_entries "$(TZ=UTC0 zipinfo -T "$FILE" | sed '1,2d;$d')" \
       "$(date -u -d "@$(((EPOCH + 1) / 2 * 2))" '+%Y%m%d.%H%M%S')" 'mode = $1; when = $7; name = $8'
-    expect_failure grep -E 'length of extra field: +[1-9]' <(zipinfo -v "$FILE")
+    extra=$(zipinfo -v "$FILE" | grep -E 'length of extra field: +[1-9]') &&
+      fail "$FILE: expected no extra fields (zip -X), found: $extra"
     ;;
   linux.report | windows.report)
     cmake -DPROGRAM="$(echo "$tree"/bin/paridispari*)" -DCASE=report "-DEMULATOR=${EMULATOR// /;}" \
       "-DWINDOWS=$([[ $KIND == windows ]] && echo ON)" -P "$SOURCE_DIR/tests/run_program.cmake"
+    expect_readme_report "$(echo "$tree"/{share/doc/paridispari/README.md,README.txt})" \
+      "$(echo "$tree"/bin/paridispari*)"
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
@@ -216,11 +240,12 @@ case $KIND.$check in
     ;;
   windows.documents)
     # Text that Notepad reads on every Windows the program runs on.
-    cmp <(grep -v '^- Linux: ' "$SOURCE_DIR/README.md" | as_windows_text) "$tree/README.txt" ||
-      fail "$tree/README.txt is not the README, without its Linux line, as Windows text"
-    for document in LICENSE CHANGELOG.md; do
-      cmp <(as_windows_text "$SOURCE_DIR/$document") "$tree/${document%.md}.txt" ||
-        fail "$tree/${document%.md}.txt is not $document as Windows text"
+    for document in README.md LICENSE CHANGELOG.md; do
+      text=$tree/${document%.md}.txt
+      bom=$(head -c3 "$text" | od -An -tx1 | tr -d ' \n')
+      [[ $bom == efbbbf ]] || fail "$text: expected a UTF-8 byte order mark, ef bb bf, found: $bom"
+      diff <(grep -v '^- Linux: ' "$SOURCE_DIR/$document" | as_windows_text) "$text" ||
+        fail "$text is not $document, without a Linux line, as Windows text (<), but (>)"
     done
     expect_run_first "$tree/README.txt" '- Windows: `bin\paridispari.exe`' '- Linux: '
     ;;
@@ -238,24 +263,26 @@ case $KIND.$check in
     expect_failure grep -E '^.{81}' <(MANWIDTH=80 man -l "$page")
     while IFS= read -r line; do
       grep -m1 -xF "$line" <(MANWIDTH=80 man -l "$page" | sed 's/^ *//') ||
-        fail "$page does not show the report's line: $line"
-    done <<<"$report"
+        fail "$page does not show the line that the program prints: $line"
+    done < <(printed_report "$tree/bin/paridispari")
     ;;
   source.changelogs)
-    # Both name the project's version, on the day of the release.
+    # Both name the project's version, released, on the day of the release in UTC.
     changelog=$SOURCE_DIR/debian/changelog
-    heading="## $VERSION - $(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)"
-    grep -m1 '^## [0-9]' "$SOURCE_DIR/CHANGELOG.md" | grep -x -- "$heading" ||
-      fail "CHANGELOG.md's top entry is not $heading, as debian/changelog's says"
-    [[ $(dpkg-parsechangelog -l "$changelog" -S Version) == "$VERSION-1" ]] ||
-      fail "debian/changelog's top entry is not for $VERSION-1"
+    top=$(dpkg-parsechangelog -l "$changelog" -S Version)-$(dpkg-parsechangelog -l "$changelog" \
+      -S Distribution)
+    [[ $top == "$VERSION-1-"* && $top != *-UNRELEASED ]] ||
+      fail "debian/changelog's top entry is $top, not $VERSION-1 released"
+    time=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
+    [[ -n $time ]] || fail "debian/changelog's top entry gives no date that dpkg reads"
+    heading="## $VERSION - $(date -u -d "@$time" +%F)"
+    top=$(grep -m1 '^## [0-9]' "$SOURCE_DIR/CHANGELOG.md")
+    [[ $top == "$heading" ]] || fail "CHANGELOG.md's top entry is $top, not $heading"
     ;;
   deb.contents)
-    package=$(deb)
-    expect_published "$package"
-    rm -rf "$UNPACKED"
-    mkdir -p "$UNPACKED"
-    dpkg-deb -x "$package" "$UNPACKED"
+    unpack "$(deb)" usr/bin/paridispari usr/share/man/man1/paridispari.1.gz \
+      usr/share/lintian/overrides/paridispari \
+      usr/share/doc/paridispari/{README.md.gz,changelog.Debian.gz,changelog.gz,copyright}
     ;;
   deb.lintian) lintian --fail-on error,warning "$(deb)" ;;
   deb.documents)
@@ -263,6 +290,7 @@ case $KIND.$check in
     gzip -dc "$readme.gz" >"$readme"
     expect_links_inside "$readme"
     expect_run_first "$readme" '- `paridispari`, and its manual page: `man paridispari`' 'unpacked'
+    expect_readme_report "$readme" "$UNPACKED/usr/bin/paridispari"
     ;;
   *) fail "no check $check is known for a release file of the kind $KIND" ;;
 esac
