@@ -223,8 +223,9 @@ case $KIND.$check in
   linux.report | windows.report)
     cmake -DPROGRAM="$(echo "$tree"/bin/paridispari*)" -DCASE=report "-DEMULATOR=${EMULATOR// /;}" \
       "-DWINDOWS=$([[ $KIND == windows ]] && echo ON)" -P "$SOURCE_DIR/tests/run_program.cmake"
-    expect_readme_report "$(echo "$tree"/{share/doc/paridispari/README.md,README.txt})" \
-      "$(echo "$tree"/bin/paridispari*)"
+    readme=$tree/share/doc/paridispari/README.md
+    [[ $KIND == linux ]] || readme=$tree/README.txt
+    expect_readme_report "$readme" "$(echo "$tree"/bin/paridispari*)"
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
