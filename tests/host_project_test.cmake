@@ -17,6 +17,10 @@ FetchContent_MakeAvailable(paridispari)|Release|-DPARIDISPARI_WARNINGS_AS_ERRORS
 # The project's own flags: warnings, hardening, the sanitizers and the file prefix map.
 set(foreign_flag "-W(all|extra|pedantic|conversion|shadow|error)|-ffile-prefix-map|-fstack-|\
 -fcf-protection|_FORTIFY_SOURCE|-fsanitize|-z,(relro|now|noexecstack)|--fatal-warnings")
+# The host's own compiler, with none of this build's flags, nor the job server of a make that
+# runs this test, from the environment.
+set(host_environment "${CMAKE_COMMAND}" -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+    --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" case "${case}")
   list(POP_FRONT case takes_in build_type options)
@@ -30,13 +34,12 @@ target_link_libraries(host PRIVATE paridispari::classe)
 add_test(NAME host_runs COMMAND host)
 install(TARGETS host)\n")
   set(build "${WORK_DIR}/build-${build_type}")
-  # The host's compiler, with none of this build's flags from the environment.
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CXXFLAGS --unset=CPPFLAGS
-                          --unset=LDFLAGS "${CMAKE_COMMAND}" -S "${WORK_DIR}/host" -B "${build}"
-                          -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
+  execute_process(COMMAND ${host_environment} "${CMAKE_COMMAND}" -S "${WORK_DIR}/host"
+                          -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
                           "-DCMAKE_BUILD_TYPE=${build_type}" ${options}
                   COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" --verbose --config Release
+  execute_process(COMMAND ${host_environment} "${CMAKE_COMMAND}" --build "${build}" --verbose
+                          --config Release
                   OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
   set(link "-o ([^ ]*/)?host( |\n|$)")
   if(NOT output MATCHES "-c [^\n]*host_main\\.cpp" OR NOT output MATCHES "${link}")
