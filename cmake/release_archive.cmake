@@ -5,7 +5,7 @@
 # 0644 (the rest), whatever the builder's user and umask.
 # Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=...
 #                  -P release_archive.cmake
-#   EPOCH  the release's date, in seconds since 1970 UTC (before 1970, negative)
+#   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
 cmake_minimum_required(VERSION 3.25)
 
 # A release holds what users run: the Release program, never another configuration's. CMake's
@@ -15,10 +15,6 @@ if(NOT config STREQUAL "RELEASE")
   message(FATAL_ERROR "A release archive holds the Release program, and this is the ${CONFIG} "
                       "configuration: build it with --config Release, or configure a "
                       "single-config build with -DCMAKE_BUILD_TYPE=Release")
-endif()
-if(NOT EPOCH MATCHES "^-?[0-9]+$")
-  message(FATAL_ERROR "A release archive is dated by the release, and this build knows no date: "
-                      "configure it with SOURCE_DATE_EPOCH set, in seconds since 1970 UTC")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 
