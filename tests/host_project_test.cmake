@@ -1,6 +1,6 @@
 # Builds a small host project that takes paridispari in, as add_subdirectory and FetchContent do,
-# and fails if the host's own source or program is built with any of paridispari's flags, or if
-# the host's build type, tests or installed files change.
+# and fails if the host's own source or program is built with any of paridispari's flags, if
+# anything warns, or if the host's build type, tests or installed files change.
 # Called by CTest as:
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P host_project_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -37,10 +37,14 @@ install(TARGETS host)\n")
   execute_process(COMMAND ${host_environment} "${CMAKE_COMMAND}" -S "${WORK_DIR}/host"
                           -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
                           "-DCMAKE_BUILD_TYPE=${build_type}" ${options}
-                  COMMAND_ERROR_IS_FATAL ANY)
+                  OUTPUT_VARIABLE configured ERROR_VARIABLE configured COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${host_environment} "${CMAKE_COMMAND}" --build "${build}" --verbose
                           --config Release
-                  OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
+  string(TOLOWER "${configured}${output}" all_output)
+  if(all_output MATCHES "warning:|cmake warning")
+    message(FATAL_ERROR "the host's configure or build warns:\n${configured}${output}")
+  endif()
   set(link "-o ([^ ]*/)?host( |\n|$)")
   if(NOT output MATCHES "-c [^\n]*host_main\\.cpp" OR NOT output MATCHES "${link}")
     message(FATAL_ERROR "the host's build shows no compile and link of its own: ${output}")
