@@ -63,7 +63,8 @@ install(TARGETS host)\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" --install "${build}" --prefix "${build}/installed"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(GLOB_RECURSE installed RELATIVE "${build}/installed" "${build}/installed/*")
-  if(NOT cached STREQUAL "CMAKE_BUILD_TYPE:STRING=${build_type}"
+  # Cached as STRING by a single-config generator, as given by a multi-config one.
+  if(NOT cached MATCHES "^CMAKE_BUILD_TYPE:(STRING|UNINITIALIZED)=${build_type}$"
      OR NOT tests MATCHES "^Test +#1: host_runs$" OR NOT installed STREQUAL "bin/host")
     message(FATAL_ERROR "expected the host's build type '${build_type}', its one test host_runs "
                         "and its one file bin/host, found: ${cached}; ${tests}; ${installed}")
