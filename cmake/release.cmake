@@ -144,7 +144,7 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   paridispari_release_checks(source_archive source ${source_archive}
                              contents entries documents changelogs)
 else()
-  add_custom_target(source_archive
+  add_custom_target(source_archive ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -E echo "A source release is packed from a git checkout, with git."
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
