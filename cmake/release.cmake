@@ -55,6 +55,7 @@ function(paridispari_release_checks target kind file)
       "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check/${kind};\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
+MAP=${PROJECT_BINARY_DIR}/paridispari-$<CONFIG>.map;\
 OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE};\
 EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
   endforeach()
@@ -102,6 +103,7 @@ if(WIN32)
   set(release_name ${PROJECT_NAME}-${PROJECT_VERSION}-win${bits})
   set(release_format zip)
   set(kind windows)
+  set(release_documents .)
   set(archive_checks contents entries program documents)
 else()
   string(REGEX REPLACE "\n- Windows: [^\n]*" "" readme "${readme}")
@@ -116,11 +118,13 @@ else()
       ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   set(release_format tar.gz)
   set(kind linux)
+  set(release_documents ${CMAKE_INSTALL_DOCDIR})
   set(archive_checks contents entries program documents manual_page)
 endif()
 add_custom_target(release_archive ${stop_unreleasable}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
+          -DMAP=${PROJECT_BINARY_DIR}/paridispari-$<CONFIG>.map -DDOCS=${release_documents}
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)

@@ -3,9 +3,11 @@
 # The archive is the same bytes whoever packs it, wherever and whenever: every entry is owned by
 # root, dated by the release, in a fixed order, and has mode 0755 (folders and the program) or
 # 0644 (the rest), whatever the builder's user and umask.
-# Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=...
-#                  -P release_archive.cmake
+# Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=... -DMAP=...
+#                  -DDOCS=... -P release_archive.cmake
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
+#   MAP    the linker's map of the program
+#   DOCS   the documents' folder in the archive; the zips' documents are Windows text
 cmake_minimum_required(VERSION 3.25)
 
 # A release holds what users run: the Release program, never another configuration's. CMake's
@@ -25,6 +27,56 @@ file(REMOVE "${archive}" "${archive}.sha256")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --strip
                         --prefix "${staging}/${NAME}"
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+# The program holds parts of the toolchain's libraries: each archive member that the linker's map
+# says it included, and each object it loaded from outside the build. Each part's Debian package
+# ships its copyright file beside the program, in third-party/<package>/, with the licences that
+# the file refers to in third-party/common-licenses/.
+file(STRINGS "${MAP}" linked REGEX "^/[^ (]+\\.a\\(|^LOAD /[^ ]+\\.o$")
+set(linked_files "")
+foreach(line IN LISTS linked)
+  string(REGEX REPLACE "^LOAD |\\(.*" "" linked_file "${line}")
+  file(REAL_PATH "${linked_file}" linked_file)
+  list(APPEND linked_files "${linked_file}")
+endforeach()
+list(REMOVE_DUPLICATES linked_files)
+find_program(DPKG_QUERY dpkg-query)
+if(NOT DPKG_QUERY)
+  message(FATAL_ERROR "A release archive names the packages of what its program holds, which "
+                      "dpkg-query finds (Debian: dpkg)")
+endif()
+execute_process(COMMAND "${DPKG_QUERY}" --search ${linked_files} OUTPUT_VARIABLE owners
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "(^|\n)[^:\n]+" packages "${owners}")
+list(TRANSFORM packages STRIP)
+list(REMOVE_DUPLICATES packages)
+set(notices "")
+foreach(package IN LISTS packages)
+  set(copyright /usr/share/doc/${package}/copyright)
+  list(APPEND notices "${package}/copyright|${copyright}")
+  file(READ "${copyright}" text)
+  string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]" licences
+         "${text}")
+  foreach(licence IN LISTS licences)
+    if(NOT IS_DIRECTORY "${licence}" AND EXISTS "${licence}")
+      get_filename_component(name "${licence}" NAME)
+      list(APPEND notices "common-licenses/${name}|${licence}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES notices)
+string(ASCII 239 187 191 bom)
+foreach(notice IN LISTS notices)
+  string(REPLACE "|" ";" notice "${notice}")
+  list(GET notice 0 name)
+  list(GET notice 1 source)
+  file(READ "${source}" text)
+  if(FORMAT STREQUAL "zip")
+    string(REPLACE "\n" "\r\n" text "${bom}${text}")
+    string(APPEND name .txt)
+  endif()
+  file(WRITE "${staging}/${NAME}/${DOCS}/third-party/${name}" "${text}")
+endforeach()
 
 file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${staging}" "${staging}/*")
 list(SORT entries)

@@ -49,6 +49,22 @@ unpack() {
     fail "$package: the files above differ from those expected (<) and found (>)"
 }
 
+# Prints the notices that the archive must hold beside its program, each as the path in the
+# archive's documents folder and the file it copies: the copyright file of each Debian package
+# that gave the program an archive member or an object outside the build, by the linker's map,
+# and the common licences that the file refers to.
+notices() {
+  local package licence
+  for package in $({ sed -n 's/^\(\/[^ (]*\.a\)(.*/\1/p' "$MAP"; sed -n 's/^LOAD \(\/.*\.o\)$/\1/p' \
+    "$MAP"; } | sort -u | xargs realpath | xargs dpkg-query --search | sed 's/:.*//' | sort -u); do
+    echo "third-party/$package/copyright /usr/share/doc/$package/copyright"
+    grep -o '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' \
+      "/usr/share/doc/$package/copyright" | while read -r licence; do
+      if [[ -f $licence ]]; then echo "third-party/common-licenses/${licence##*/} $licence"; fi
+    done
+  done | sort -u
+}
+
 # Prints the report that the program PROGRAM prints, with Windows' CRs left out.
 printed_report() {
   # shellcheck disable=SC2086 # the emulator's words
@@ -200,11 +216,13 @@ deb() {
 
 case $KIND.$check in
   linux.contents)
+    mapfile -t notes < <(notices | sed "s|^|$name/share/doc/paridispari/|; s| .*||")
     unpack "$FILE" "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
-      "$name/share/doc/paridispari/"{README.md,LICENSE,CHANGELOG.md}
+      "$name/share/doc/paridispari/"{README.md,LICENSE,CHANGELOG.md} "${notes[@]}"
     ;;
   windows.contents)
-    unpack "$FILE" "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt
+    mapfile -t notes < <(notices | sed "s|^|$name/|; s| .*|.txt|")
+    unpack "$FILE" "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt "${notes[@]}"
     ;;
   source.contents)
     mapfile -t sources < <("$GIT" -C "$SOURCE_DIR" ls-files | sed "s|^|$name/|")
@@ -238,6 +256,10 @@ case $KIND.$check in
     for document in LICENSE CHANGELOG.md; do
       cmp "$SOURCE_DIR/$document" "$tree/share/doc/paridispari/$document"
     done
+    while read -r notice copied; do
+      cmp "$copied" "$tree/share/doc/paridispari/$notice" ||
+        fail "$tree/share/doc/paridispari/$notice is not $copied"
+    done < <(notices)
     ;;
   windows.documents)
     # Text that Notepad reads on every Windows the program runs on.
@@ -248,6 +270,10 @@ case $KIND.$check in
       diff <(grep -v '^- Linux: ' "$SOURCE_DIR/$document" | as_windows_text) "$text" ||
         fail "$text is not $document, without a Linux line, as Windows text (<), but (>)"
     done
+    while read -r notice copied; do
+      cmp <(as_windows_text <"$copied") "$tree/$notice.txt" ||
+        fail "$tree/$notice.txt is not $copied as Windows text"
+    done < <(notices)
     expect_run_first "$tree/README.txt" '- Windows: `bin\paridispari.exe`' '- Linux: '
     ;;
   source.documents)
