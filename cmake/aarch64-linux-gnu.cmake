@@ -12,6 +12,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The shipped program links Debian's own arm64 C library (libc6-dev:arm64, through multiarch),
+# the version that the other Linux programs hold, in place of the cross toolchain's older copy.
+set(PARIDISPARI_STATIC_LIBC_DIR /usr/lib/aarch64-linux-gnu)
+
 # qemu runs the tests; building only the program needs none. The program is linked statically;
 # the unit tests load their shared C runtime from the sysroot.
 find_program(QEMU_AARCH64_PROGRAM qemu-aarch64)

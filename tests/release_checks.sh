@@ -142,7 +142,7 @@ as_windows_text() {
 # says: the stack protector (i386 calls its handler through a local stub), stack clash protection
 # and fortify 3 in its own code, RELRO and a stack that is not executable in the program.
 linux_program() {
-  local program=$tree/bin/paridispari machine description part command object
+  local program=$tree/bin/paridispari machine description part command object libc expected
   case $PROCESSOR in
     x86_64) machine=x86-64 ;;
     i?86) machine="Intel 80386" ;;
@@ -166,6 +166,13 @@ linux_program() {
     fail "$object calls no stack protector"
   [[ $("$READELF" -lW "$program" | grep -cE ' GNU_RELRO | GNU_STACK .* RW +0x') == 2 ]] ||
     fail "$program: expected a GNU_RELRO segment and a stack that is not executable"
+  # Its C library is Debian's own, at the version of the host's, for every processor.
+  libc=$(dpkg-query --search "$(realpath "$(sed -n 's/^\(\/[^ (]*\/libc\.a\)(.*/\1/p' "$MAP" |
+    sort -u)")" | sed 's/: .*//')
+  expected=libc6-dev:$(dpkg --print-architecture)
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  [[ $(dpkg-query -W -f '${Version}\n' "$libc" "$expected" | sort -u | wc -l) == 1 ]] ||
+    fail "$program: expected the C library of $expected, found that of $libc"
 }
 
 # Checks the Windows program: its kind, its DLLs, the header's features and oldest Windows (the
