@@ -2,6 +2,7 @@
 #   release_archive  the program stripped, with its documents, in one .tar.gz (Linux) or .zip
 #                    (Windows) named for the version and the platform;
 #   source_archive   the committed tree, as the source release;
+#   glibc_source     the C library's source, for the static Linux programs (not on Windows);
 #   debian_package   the Debian package, built from the source release (not on Windows).
 # Each release file gets a .sha256 beside it in sha256sum's format, and with
 # PARIDISPARI_RELEASE_CHECKS its checks, as tests labelled release that the package-* workflows run
@@ -38,6 +39,13 @@ endif()
 if(PARIDISPARI_RELEASE_CHECKS)
   enable_testing()
 endif()
+# The version of Debian's glibc-source installed, which names the C library's source release.
+set(glibc_version "")
+find_program(DPKG_QUERY dpkg-query)
+if(DPKG_QUERY)
+  execute_process(COMMAND ${DPKG_QUERY} -W -f=\${Version} glibc-source
+                  OUTPUT_VARIABLE glibc_version ERROR_QUIET)
+endif()
 
 # Declares the checks CHECKS of the release file FILE of the kind KIND (linux, windows, source or
 # deb), which the target TARGET makes, as the tests release.KIND.CHECK, labelled release and
@@ -57,6 +65,7 @@ SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJE
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
 MAP=${PROJECT_BINARY_DIR}/paridispari-$<CONFIG>.map;\
 OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE};\
+GLIBC_VERSION=${glibc_version};\
 EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
   endforeach()
   list(GET ARGN 0 first)
@@ -155,6 +164,17 @@ else()
 endif()
 
 if(NOT WIN32)
+  # The static Linux programs hold the C library, whose licence, the LGPL, asks that its source
+  # go with them: Debian's glibc-source, of the version of the libc6-dev installed.
+  set(glibc_source ${PROJECT_BINARY_DIR}/glibc-${glibc_version}-source.tar)
+  add_custom_target(glibc_source ${stop_unreleasable}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=/usr/src/glibc -DPREFIX=glibc-${glibc_version}
+            -DARCHIVE=${glibc_source} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
+            -P ${PROJECT_SOURCE_DIR}/cmake/glibc_source.cmake
+    COMMENT "Packing the C library's source into glibc-${glibc_version}-source.tar"
+    VERBATIM)
+  paridispari_release_checks(glibc_source glibc ${glibc_source} contents entries)
+
   add_custom_target(debian_package ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -DARCHIVE=${source_archive}
             -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DWORK_DIR=${PROJECT_BINARY_DIR}

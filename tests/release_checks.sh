@@ -11,6 +11,8 @@ check=$1
 name=$(basename "$FILE")
 name=${name%.tar.gz}
 name=${name%.zip}
+name=${name%.tar}
+name=${name%-source}
 tree=$UNPACKED/$name
 # man's seccomp sandbox refuses what a library preloaded into it asks for, as libfaketime does
 # under reprotest, and then shows no page.
@@ -28,9 +30,11 @@ expect_failure() {
 }
 
 # Fails unless the README's table of release files lists the release file FILE, with its version
-# as <version>, and FILE matches the .sha256 beside it.
+# as <version> and the C library's as <glibc-version>, and FILE matches the .sha256 beside it.
 expect_published() {
-  grep -F "| \`$(basename "${1//$VERSION/<version>}")\` |" "$SOURCE_DIR/README.md" ||
+  local row=${1//$VERSION/<version>}
+  row=${row//${GLIBC_VERSION:-<glibc-version>}/<glibc-version>}
+  grep -F "| \`$(basename "$row")\` |" "$SOURCE_DIR/README.md" ||
     fail "the README's table of release files does not list $(basename "$1")"
   (cd "$(dirname "$1")" && sha256sum -c "$(basename "$1").sha256")
 }
@@ -55,8 +59,8 @@ unpack() {
 # and the common licences that the file refers to.
 notices() {
   local package licence
-  for package in $({ sed -n 's/^\(\/[^ (]*\.a\)(.*/\1/p' "$MAP"; sed -n 's/^LOAD \(\/.*\.o\)$/\1/p' \
-    "$MAP"; } | sort -u | xargs realpath | xargs dpkg-query --search | sed 's/:.*//' | sort -u); do
+  for package in $(sed -n -e 's/^\(\/[^ (]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$MAP" |
+    sort -u | xargs realpath | xargs dpkg-query --search | sed 's/:.*//' | sort -u); do
     echo "third-party/$package/copyright /usr/share/doc/$package/copyright"
     grep -o '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' \
       "/usr/share/doc/$package/copyright" | while read -r licence; do
@@ -91,14 +95,14 @@ expect_normal_entries() {
     fail "the entries above are not in name order"
 }
 
-# Fails unless the .tar.gz's entries are normal, as above, dated by TIME and owned by 0/0, and its
-# gzip header holds no name and no time; SCRIPTS as above.
+# Fails unless the tar's entries are normal, as above, dated by TIME and owned by 0/0, and a
+# .tar.gz's gzip header holds no name and no time; SCRIPTS as above.
 expect_normal_tar() {
   local time=$1 header listing
   header=$(od -An -tx1 -j3 -N5 "$FILE" | tr -d ' \n')
-  [[ $header == 0000000000 ]] ||
+  [[ $FILE != *.gz || $header == 0000000000 ]] ||
     fail "$FILE: the gzip header's flags and time are $header, not 0000000000 (no name, no time)"
-  listing=$(TZ=UTC0 tar --list --verbose --numeric-owner --full-time -zf "$FILE")
+  listing=$(TZ=UTC0 tar --list --verbose --numeric-owner --full-time -f "$FILE")
   expect_normal_entries "$listing" "$(date -u -d "@$time" '+%F %T')" \
     'mode = $1; when = $4 " " $5; name = $6; if ($2 != "0/0") when = "owner " $2' "${2:-}"
   echo "$FILE: every entry 0/0, dated $(date -u -d "@$time"), in name order"
@@ -235,6 +239,17 @@ case $KIND.$check in
     mapfile -t sources < <("$GIT" -C "$SOURCE_DIR" ls-files | sed "s|^|$name/|")
     unpack "$FILE" "${sources[@]}"
     ;;
+  glibc.contents)
+    # Debian's glibc-source as installed, of the version of the libc6-dev that the programs hold.
+    mapfile -t sources < <(cd /usr/src && find glibc -type f | sed "s|^glibc|$name|")
+    unpack "$FILE" "${sources[@]}"
+    diff -r /usr/src/glibc "$tree" || fail "$tree differs from /usr/src/glibc (<), as above (>)"
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    installed=$(dpkg-query -W -f '${Version}' "libc6-dev:$(dpkg --print-architecture)")
+    [[ $GLIBC_VERSION == "$installed" ]] ||
+      fail "$FILE: expected the source of the installed libc6-dev, $installed"
+    ;;
+  glibc.entries) expect_normal_tar "$EPOCH" -rwxr-xr-x ;;
   linux.entries) expect_normal_tar "$EPOCH" ;;
   source.entries) expect_normal_tar "$("$GIT" -C "$SOURCE_DIR" log -1 --format=%ct)" -rwxr-xr-x ;;
   windows.entries)
