@@ -130,10 +130,16 @@ else()
   set(release_documents ${CMAKE_INSTALL_DOCDIR})
   set(archive_checks contents entries program documents manual_page)
 endif()
+set(toolchain_option "")
+if(CMAKE_TOOLCHAIN_FILE)
+  file(RELATIVE_PATH toolchain_option ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
+  set(toolchain_option "-DCMAKE_TOOLCHAIN_FILE=${toolchain_option} ")
+endif()
 add_custom_target(release_archive ${stop_unreleasable}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
           -DMAP=${PROJECT_BINARY_DIR}/paridispari-$<CONFIG>.map -DDOCS=${release_documents}
+          -DVERSION=${PROJECT_VERSION} "-DTOOLCHAIN=${toolchain_option}"
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)

@@ -4,10 +4,11 @@
 # root, dated by the release, in a fixed order, and has mode 0755 (folders and the program) or
 # 0644 (the rest), whatever the builder's user and umask.
 # Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=... -DMAP=...
-#                  -DDOCS=... -P release_archive.cmake
+#                  -DDOCS=... -DVERSION=... [-DTOOLCHAIN=...] -P release_archive.cmake
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
 #   MAP    the linker's map of the program
 #   DOCS   the documents' folder in the archive; the zips' documents are Windows text
+#   TOOLCHAIN  the toolchain file's option, as glibc.txt names it for relinking, if any
 cmake_minimum_required(VERSION 3.25)
 
 # A release holds what users run: the Release program, never another configuration's. CMake's
@@ -77,6 +78,17 @@ foreach(notice IN LISTS notices)
   endif()
   file(WRITE "${staging}/${NAME}/${DOCS}/third-party/${name}" "${text}")
 endforeach()
+# A program that holds glibc says so, and where its source is and how to relink the program with
+# a modified one, as glibc's licence, the LGPL, asks.
+set(glibc_package ${packages})
+list(FILTER glibc_package INCLUDE REGEX "^libc6-dev")
+if(glibc_package)
+  execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version}\n ${glibc_package}
+                  OUTPUT_VARIABLE glibc_version COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCH "^[^\n]*" glibc_version "${glibc_version}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc_notice.txt.in
+                 "${staging}/${NAME}/${DOCS}/third-party/glibc.txt" @ONLY)
+endif()
 
 file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${staging}" "${staging}/*")
 list(SORT entries)

@@ -228,6 +228,8 @@ deb() {
 case $KIND.$check in
   linux.contents)
     mapfile -t notes < <(notices | sed "s|^|$name/share/doc/paridispari/|; s| .*||")
+    # A program that holds glibc says where its source is and how to relink it.
+    [[ ${notes[*]} != */libc6-dev* ]] || notes+=("$name/share/doc/paridispari/third-party/glibc.txt")
     unpack "$FILE" "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
       "$name/share/doc/paridispari/"{README.md,LICENSE,CHANGELOG.md} "${notes[@]}"
     ;;
@@ -282,6 +284,10 @@ case $KIND.$check in
       cmp "$copied" "$tree/share/doc/paridispari/$notice" ||
         fail "$tree/share/doc/paridispari/$notice is not $copied"
     done < <(notices)
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    glibc=glibc-$(dpkg-query -W -f '${Version}' "libc6-dev:$(dpkg --print-architecture)")-source.tar
+    grep -F "$glibc" "$tree/share/doc/paridispari/third-party/glibc.txt" ||
+      fail "$tree/share/doc/paridispari/third-party/glibc.txt does not name its source, $glibc"
     ;;
   windows.documents)
     # Text that Notepad reads on every Windows the program runs on.
