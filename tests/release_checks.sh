@@ -227,11 +227,12 @@ deb() {
 
 case $KIND.$check in
   linux.contents)
-    mapfile -t notes < <(notices | sed "s|^|$name/share/doc/paridispari/|; s| .*||")
+    docs=$name/share/doc/paridispari
+    mapfile -t notes < <(notices | sed "s|^|$docs/|; s| .*||")
     # A program that holds glibc says where its source is and how to relink it.
-    [[ ${notes[*]} != */libc6-dev* ]] || notes+=("$name/share/doc/paridispari/third-party/glibc.txt")
+    [[ ${notes[*]} != */libc6-dev* ]] || notes+=("$docs/third-party/glibc.txt")
     unpack "$FILE" "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
-      "$name/share/doc/paridispari/"{README.md,LICENSE,CHANGELOG.md} "${notes[@]}"
+      "$docs/"{README.md,LICENSE,CHANGELOG.md} "${notes[@]}"
     ;;
   windows.contents)
     mapfile -t notes < <(notices | sed "s|^|$name/|; s| .*|.txt|")
