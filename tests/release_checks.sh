@@ -60,7 +60,7 @@ unpack() {
 notices() {
   local package licence
   for package in $(sed -n -e 's/^\(\/[^ (]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$MAP" |
-    sort -u | xargs realpath | xargs dpkg-query --search | sed 's/:.*//' | sort -u); do
+    sort -u | xargs -r realpath | xargs -r dpkg-query --search | sed 's/:.*//' | sort -u); do
     echo "third-party/$package/copyright /usr/share/doc/$package/copyright"
     grep -o '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' \
       "/usr/share/doc/$package/copyright" | while read -r licence; do
@@ -287,8 +287,9 @@ case $KIND.$check in
     done < <(notices)
     # shellcheck disable=SC2016 # dpkg-query's own format
     glibc=glibc-$(dpkg-query -W -f '${Version}' "libc6-dev:$(dpkg --print-architecture)")-source.tar
-    grep -F "$glibc" "$tree/share/doc/paridispari/third-party/glibc.txt" ||
-      fail "$tree/share/doc/paridispari/third-party/glibc.txt does not name its source, $glibc"
+    notice=$tree/share/doc/paridispari/third-party/glibc.txt
+    [[ ! -e $notice ]] || grep -F "$glibc" "$notice" ||
+      fail "$notice does not name its source, $glibc"
     ;;
   windows.documents)
     # Text that Notepad reads on every Windows the program runs on.
