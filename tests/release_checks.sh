@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks one release file as a user meets it. CTest runs it as `release_checks.sh CHECK`, in the
 # build that made the file, with what the build knows of it in the environment: KIND (linux,
-# windows, source or deb), FILE (the file; for deb, the folder it lands in), UNPACKED (where the
-# first check, contents, unpacks it for the rest), SOURCE_DIR, BUILD_DIR, VERSION, EPOCH (the
-# release's date), PROCESSOR, the tools NM, OBJDUMP, READELF and GIT, and the EMULATOR that runs
-# this build's programs, if any.
+# windows, source, glibc or deb), FILE (the file; for deb, the folder it lands in), UNPACKED
+# (where the first check, contents, unpacks it for the rest), SOURCE_DIR, BUILD_DIR, VERSION,
+# GLIBC_VERSION (glibc-source's), EPOCH (the release's date), PROCESSOR, MAP (the linker's map of
+# the program), the tools NM, OBJDUMP, READELF and GIT, and the EMULATOR that runs this build's
+# programs, if any.
 # shellcheck disable=SC2016 # the README's backquotes are Markdown's, not the shell's
 set -euo pipefail
 check=$1
