@@ -48,8 +48,8 @@ if(DPKG_QUERY)
 endif()
 
 # Declares the checks CHECKS of the release file FILE of the kind KIND (linux, windows, source,
-# glibc or deb), which the target TARGET makes, as the tests release.KIND.CHECK, labelled release and
-# TARGET, that tests/release_checks.sh runs with what the build knows of the file. The first
+# glibc or deb), which the target TARGET makes, as the tests release.KIND.CHECK, labelled release
+# and TARGET, that tests/release_checks.sh runs with what the build knows of the file. The first
 # check unpacks the file for the others.
 function(paridispari_release_checks target kind file)
   if(NOT PARIDISPARI_RELEASE_CHECKS)
