@@ -63,7 +63,7 @@ function(paridispari_release_checks target kind file)
       "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check/${kind};\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
-MAP=${PROJECT_BINARY_DIR}/paridispari-$<CONFIG>.map;\
+MAP=${PARIDISPARI_LINK_MAP};\
 OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE};\
 GLIBC_VERSION=${glibc_version};\
 EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
@@ -138,7 +138,7 @@ endif()
 add_custom_target(release_archive ${stop_unreleasable}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
-          -DMAP=${PROJECT_BINARY_DIR}/paridispari-$<CONFIG>.map -DDOCS=${release_documents}
+          -DMAP=${PARIDISPARI_LINK_MAP} -DDOCS=${release_documents}
           -DVERSION=${PROJECT_VERSION} "-DTOOLCHAIN=${toolchain_option}"
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
