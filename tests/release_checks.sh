@@ -70,6 +70,13 @@ notices() {
   done | sort -u
 }
 
+# Prints the version of the Debian package PACKAGE, by default the host's C library, libc6-dev,
+# whose version every Linux program's C library and the C library's source release must have.
+package_version() {
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  dpkg-query -W -f '${Version}' "${1:-libc6-dev:$(dpkg --print-architecture)}"
+}
+
 # Prints the report that the program PROGRAM prints, with Windows' CRs left out.
 printed_report() {
   # shellcheck disable=SC2086 # the emulator's words
@@ -147,7 +154,7 @@ as_windows_text() {
 # says: the stack protector (i386 calls its handler through a local stub), stack clash protection
 # and fortify 3 in its own code, RELRO and a stack that is not executable in the program.
 linux_program() {
-  local program=$tree/bin/paridispari machine description part command object libc expected
+  local program=$tree/bin/paridispari machine description part command object libc
   case $PROCESSOR in
     x86_64) machine=x86-64 ;;
     i?86) machine="Intel 80386" ;;
@@ -174,10 +181,9 @@ linux_program() {
   # Its C library is Debian's own, at the version of the host's, for every processor.
   libc=$(dpkg-query --search "$(realpath "$(sed -n 's/^\(\/[^ (]*\/libc\.a\)(.*/\1/p' "$MAP" |
     sort -u)")" | sed 's/: .*//')
-  expected=libc6-dev:$(dpkg --print-architecture)
-  # shellcheck disable=SC2016 # dpkg-query's own format
-  [[ $(dpkg-query -W -f '${Version}\n' "$libc" "$expected" | sort -u | wc -l) == 1 ]] ||
-    fail "$program: expected the C library of $expected, found that of $libc"
+  [[ $(package_version "$libc") == "$(package_version)" ]] ||
+    fail "$program: expected the C library at libc6-dev's version, $(package_version), found" \
+      "$libc at $(package_version "$libc")"
 }
 
 # Checks the Windows program: its kind, its DLLs, the header's features and oldest Windows (the
@@ -248,10 +254,8 @@ case $KIND.$check in
     mapfile -t sources < <(cd /usr/src && find glibc -type f | sed "s|^glibc|$name|")
     unpack "$FILE" "${sources[@]}"
     diff -r /usr/src/glibc "$tree" || fail "$tree differs from /usr/src/glibc (<), as above (>)"
-    # shellcheck disable=SC2016 # dpkg-query's own format
-    installed=$(dpkg-query -W -f '${Version}' "libc6-dev:$(dpkg --print-architecture)")
-    [[ $GLIBC_VERSION == "$installed" ]] ||
-      fail "$FILE: expected the source of the installed libc6-dev, $installed"
+    [[ $GLIBC_VERSION == "$(package_version)" ]] ||
+      fail "$FILE: expected the source of the installed libc6-dev, $(package_version)"
     ;;
   glibc.entries) expect_normal_tar "$EPOCH" -rwxr-xr-x ;;
   linux.entries) expect_normal_tar "$EPOCH" ;;
@@ -286,8 +290,7 @@ case $KIND.$check in
       cmp "$copied" "$tree/share/doc/paridispari/$notice" ||
         fail "$tree/share/doc/paridispari/$notice is not $copied"
     done < <(notices)
-    # shellcheck disable=SC2016 # dpkg-query's own format
-    glibc=glibc-$(dpkg-query -W -f '${Version}' "libc6-dev:$(dpkg --print-architecture)")-source.tar
+    glibc=glibc-$(package_version)-source.tar
     notice=$tree/share/doc/paridispari/third-party/glibc.txt
     [[ ! -e $notice ]] || grep -F "$glibc" "$notice" ||
       fail "$notice does not name its source, $glibc"
