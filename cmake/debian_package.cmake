@@ -1,8 +1,10 @@
 # Unpacks the source release ARCHIVE in WORK_DIR and builds the Debian package from it there, as
-# Debian builds a package from its upstream archive; the .deb lands in WORK_DIR, with its .sha256.
-# Called as: cmake -DARCHIVE=... -DPREFIX=... -DWORK_DIR=... -P debian_package.cmake
+# Debian builds a package from its upstream archive; the .deb lands in WORK_DIR, with its .sha256,
+# its bill of materials, .deb.cdx.json, and that file's .sha256.
+# Called as: cmake -DARCHIVE=... -DPREFIX=... -DWORK_DIR=... -DVERSION=... -DEPOCH=...
+#                  -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 
 find_program(DPKG_BUILDPACKAGE dpkg-buildpackage)
 if(NOT DPKG_BUILDPACKAGE)
@@ -11,7 +13,7 @@ endif()
 
 set(tree "${WORK_DIR}/${PREFIX}")
 file(REMOVE_RECURSE "${tree}")
-file(GLOB earlier "${WORK_DIR}/*.deb" "${WORK_DIR}/*.deb.sha256")
+file(GLOB earlier "${WORK_DIR}/*.deb" "${WORK_DIR}/*.deb.*")
 if(earlier)
   file(REMOVE ${earlier})
 endif()
@@ -27,3 +29,25 @@ file(GLOB packages "${WORK_DIR}/*.deb")
 foreach(package IN LISTS packages)
   write_sha256("${package}")
 endforeach()
+
+# The package's program links the C and C++ runtimes dynamically: its bill of materials names the
+# packages that the link took objects from, and those it depends on for the rest, which
+# dpkg-shlibdeps read from the program. The tools are those of the package's CMake build and
+# debhelper's.
+file(GLOB map "${tree}/obj-*/paridispari-*.map")
+file(GLOB cache "${tree}/obj-*/CMakeCache.txt")
+file(STRINGS "${cache}" cache_tools REGEX "^CMAKE_(CXX_COMPILER|LINKER|STRIP|COMMAND):")
+list(TRANSFORM cache_tools REPLACE "^[^=]*=" "")
+find_program(DH dh REQUIRED)
+find_program(DPKG_DEB dpkg-deb REQUIRED)
+paridispari_linked_packages(linked "${map}")
+execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture
+                OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)" fields "${fields}")
+set(architecture ${CMAKE_MATCH_2})
+string(REGEX REPLACE " *\\([^)]*\\)" "" runtimes "${CMAKE_MATCH_1}")
+string(REPLACE ", " ":${architecture};" runtimes "${runtimes}:${architecture}")
+write_bill_of_materials(FILE "${packages}" PROGRAM usr/bin/paridispari
+  BINARY "${tree}/debian/paridispari/usr/bin/paridispari" VERSION ${VERSION}
+  SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} LINKED ${linked} RUNTIMES ${runtimes}
+  TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}")

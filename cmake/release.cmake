@@ -113,7 +113,7 @@ if(WIN32)
   set(release_format zip)
   set(kind windows)
   set(release_documents .)
-  set(archive_checks contents entries program documents)
+  set(archive_checks contents entries program documents bill_of_materials)
 else()
   string(REGEX REPLACE "\n- Windows: [^\n]*" "" readme "${readme}")
   # The page names the version, from project(), and is dated by the release.
@@ -128,18 +128,24 @@ else()
   set(release_format tar.gz)
   set(kind linux)
   set(release_documents ${CMAKE_INSTALL_DOCDIR})
-  set(archive_checks contents entries program documents manual_page)
+  set(archive_checks contents entries program documents manual_page bill_of_materials)
 endif()
 set(toolchain_option "")
 if(CMAKE_TOOLCHAIN_FILE)
   file(RELATIVE_PATH toolchain_option ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
   set(toolchain_option "-DCMAKE_TOOLCHAIN_FILE=${toolchain_option} ")
 endif()
+# The programs that build the program, which its bill of materials names.
+set(build_tools ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_STRIP} ${CMAKE_COMMAND})
+if(WIN32)
+  list(APPEND build_tools ${CMAKE_RC_COMPILER})
+endif()
 add_custom_target(release_archive ${stop_unreleasable}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
           -DMAP=${PARIDISPARI_LINK_MAP} -DDOCS=${release_documents}
-          -DVERSION=${PROJECT_VERSION} "-DTOOLCHAIN=${toolchain_option}"
+          -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
+          "-DTOOLS=${build_tools}" "-DTOOLCHAIN=${toolchain_option}"
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)
@@ -184,9 +190,11 @@ if(NOT WIN32)
   add_custom_target(debian_package ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -DARCHIVE=${source_archive}
             -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DWORK_DIR=${PROJECT_BINARY_DIR}
+            -DVERSION=${PROJECT_VERSION} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
             -P ${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake
     COMMENT "Building the Debian package from ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
   add_dependencies(debian_package source_archive)
-  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} contents lintian documents)
+  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} contents lintian documents
+                             bill_of_materials)
 endif()

@@ -3,11 +3,15 @@
 # The archive is the same bytes whoever packs it, wherever and whenever: every entry is owned by
 # root, dated by the release, in a fixed order, and has mode 0755 (folders and the program) or
 # 0644 (the rest), whatever the builder's user and umask.
+# Beside it go its bill of materials, NAME.FORMAT.cdx.json, and that file's .sha256.
 # Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=... -DMAP=...
-#                  -DDOCS=... -DVERSION=... [-DTOOLCHAIN=...] -P release_archive.cmake
+#                  -DDOCS=... -DVERSION=... -DSOURCE=... -DTOOLS=... [-DTOOLCHAIN=...]
+#                  -P release_archive.cmake
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
 #   MAP    the linker's map of the program
 #   DOCS   the documents' folder in the archive; the zips' documents are Windows text
+#   SOURCE the name of the source release that the program is built from
+#   TOOLS  the programs that built the program: the compiler, the linker and so on
 #   TOOLCHAIN  the toolchain file's option, as glibc.txt names it for relinking, if any
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,12 +23,12 @@ if(NOT config STREQUAL "RELEASE")
                       "configuration: build it with --config Release, or configure a "
                       "single-config build with -DCMAKE_BUILD_TYPE=Release")
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 
 set(staging "${BUILD}/release-staging")
 set(archive "${BUILD}/${NAME}.${FORMAT}")
 file(REMOVE_RECURSE "${staging}")
-file(REMOVE "${archive}" "${archive}.sha256")
+file(REMOVE "${archive}" "${archive}.sha256" "${archive}.cdx.json" "${archive}.cdx.json.sha256")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --strip
                         --prefix "${staging}/${NAME}"
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -33,26 +37,10 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONF
 # says it included, and each object it loaded from outside the build. Each part's Debian package
 # ships its copyright file beside the program, in third-party/<package>/, with the licences that
 # the file refers to in third-party/common-licenses/.
-file(STRINGS "${MAP}" linked REGEX "^/[^ (]+\\.a\\(|^LOAD /[^ ]+\\.o$")
-set(linked_files "")
-foreach(line IN LISTS linked)
-  string(REGEX REPLACE "^LOAD |\\(.*" "" linked_file "${line}")
-  file(REAL_PATH "${linked_file}" linked_file)
-  list(APPEND linked_files "${linked_file}")
-endforeach()
-list(REMOVE_DUPLICATES linked_files)
-find_program(DPKG_QUERY dpkg-query)
-if(NOT DPKG_QUERY)
-  message(FATAL_ERROR "A release archive names the packages of what its program holds, which "
-                      "dpkg-query finds (Debian: dpkg)")
-endif()
-execute_process(COMMAND "${DPKG_QUERY}" --search ${linked_files} OUTPUT_VARIABLE owners
-                COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "(^|\n)[^:\n]+" packages "${owners}")
-list(TRANSFORM packages STRIP)
-list(REMOVE_DUPLICATES packages)
+paridispari_linked_packages(packages "${MAP}")
 set(notices "")
 foreach(package IN LISTS packages)
+  string(REGEX REPLACE ":.*" "" package "${package}")
   set(copyright /usr/share/doc/${package}/copyright)
   list(APPEND notices "${package}/copyright|${copyright}")
   file(READ "${copyright}" text)
@@ -135,3 +123,12 @@ else()
 endif()
 
 write_sha256("${archive}")
+set(program bin/paridispari)
+if(FORMAT STREQUAL "zip")
+  set(program bin/paridispari.exe)
+endif()
+# Its bill of materials adds the tools that packed it to those that built the program.
+list(APPEND TOOLS ${TAR} ${GZIP} ${ZIP})
+write_bill_of_materials(FILE "${archive}" PROGRAM ${NAME}/${program}
+  BINARY "${staging}/${NAME}/${program}" VERSION ${VERSION} SOURCE ${SOURCE} EPOCH ${EPOCH}
+  LINKED ${packages} TOOLS ${TOOLS})

@@ -54,20 +54,70 @@ unpack() {
     fail "$package: the files above differ from those expected (<) and found (>)"
 }
 
+# Prints the Debian packages that gave the program at least one object, by the linker's map MAP:
+# each archive member that it included, and each object that it loaded from outside the build. On
+# a merged /usr, dpkg may know a file under /usr by its name outside it.
+linked_packages() {
+  local path
+  sed -n -e 's/^\(\/[^ (]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$1" | sort -u |
+    while read -r path; do
+      path=$(realpath "$path")
+      # dpkg-query fails when either name is unknown to it.
+      { dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null || true; } |
+        sed -n '1s/: .*//p' | grep . || fail "no Debian package holds $path, which the program took"
+    done | sort -u
+}
+
 # Prints the notices that the archive must hold beside its program, each as the path in the
-# archive's documents folder and the file it copies: the copyright file of each Debian package
-# that gave the program an archive member or an object outside the build, by the linker's map,
+# archive's documents folder and the file it copies: the copyright file of each package linked in,
 # and the common licences that the file refers to.
 notices() {
-  local package licence
-  for package in $(sed -n -e 's/^\(\/[^ (]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$MAP" |
-    sort -u | xargs -r realpath | xargs -r dpkg-query --search | sed 's/:.*//' | sort -u); do
+  local packages package licence
+  packages=$(linked_packages "$MAP")
+  cut -d: -f1 <<<"$packages" | while read -r package; do
     echo "third-party/$package/copyright /usr/share/doc/$package/copyright"
     grep -o '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' \
       "/usr/share/doc/$package/copyright" | while read -r licence; do
       if [[ -f $licence ]]; then echo "third-party/common-licenses/${licence##*/} $licence"; fi
     done
   done | sort -u
+}
+
+# Prints the SHA-256 of the file FILE.
+sha256() { sha256sum <"$1" | cut -d' ' -f1; }
+
+# Fails unless the bill of materials beside the release file RELEASE is published and names
+# RELEASE and its program PROGRAM (the path in it, unpacked in $UNPACKED) by their hashes, as its
+# components the packages linked in by the map MAP and the RUNTIMES that it loads, if any, and as
+# its tools packages; each package at the version installed.
+expect_bill_of_materials() {
+  local release=$1 program=$2 map=$3 runtimes=${4:-} bom=$1.cdx.json linked packages found
+  local expected
+  expect_published "$bom"
+  jq -e --arg name "${release##*/}" --arg hash "$(sha256 "$release")" '.metadata.component |
+    .name == $name and .hashes == [{alg: "SHA-256", content: $hash}]' "$bom" >/dev/null ||
+    fail "$bom: expected to describe ${release##*/}, of SHA-256 $(sha256 "$release"), found:" \
+      "$(jq -c .metadata.component "$bom")"
+  found=$(jq -r '.components[0] | [.name, .version, .evidence.occurrences[0].location,
+    .hashes[0].content] | join(" ")' "$bom")
+  expected="paridispari $VERSION $program $(sha256 "$UNPACKED/$program")"
+  [[ $found == "$expected" ]] || fail "$bom: expected the program $expected, found $found"
+  linked=$(linked_packages "$map")
+  # shellcheck disable=SC2016,SC2086 # dpkg-query's own format; one package a word
+  packages=$(dpkg-query -W -f '${Package} ${Architecture} ${Version} Linked statically\n' $linked
+    [[ -z $runtimes ]] ||
+      dpkg-query -W -f '${Package} ${Architecture} ${Version} Linked dynamically\n' $runtimes)
+  diff <(sort <<<"$packages") <(jq -r '.components[1:][] | [.name,
+    (.purl | capture("arch=(?<arch>[^&]*)").arch), .version, (.description | sub(":.*"; ""))] |
+    join(" ")' "$bom" | sort) ||
+    fail "$bom: expected the packages that the program links (<), found those (>)"
+  while read -r package version; do
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    [[ $(dpkg-query -W -f '${Version}' "$package") == "$version" ]] ||
+      fail "$bom: names the tool $package at $version, not the version installed"
+    echo "$bom: the tool $package, at the version installed, $version"
+  done < <(jq -r '.metadata.tools.components[] |
+    "\(.name):\(.purl | capture("arch=(?<arch>[^&]*)").arch) \(.version)"' "$bom")
 }
 
 # Prints the version of the Debian package PACKAGE, by default the host's C library, libc6-dev,
@@ -274,6 +324,19 @@ case $KIND.$check in
     readme=$tree/share/doc/paridispari/README.md
     [[ $KIND == linux ]] || readme=$tree/README.txt
     expect_readme_report "$readme" "$(echo "$tree"/bin/paridispari*)"
+    ;;
+  linux.bill_of_materials) expect_bill_of_materials "$FILE" "$name/bin/paridispari" "$MAP" ;;
+  windows.bill_of_materials) expect_bill_of_materials "$FILE" "$name/bin/paridispari.exe" "$MAP" ;;
+  deb.bill_of_materials)
+    # The package's own build linked its program, which loads the libraries it names as needed.
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    runtimes=$("$READELF" -d "$UNPACKED/usr/bin/paridispari" |
+      sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | while read -r library; do
+        dpkg-query --search "*/$multiarch/$library" | sed 's/: .*//' | grep . ||
+          fail "no Debian package holds $library, which the program loads"
+      done | sort -u)
+    expect_bill_of_materials "$(deb)" usr/bin/paridispari \
+      "$(echo "$FILE/paridispari-$VERSION"/obj-*/paridispari-*.map)" "$runtimes"
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
