@@ -12,6 +12,7 @@ def spdx: {
   "expat": "MIT", "Cygwin": "LicenseRef-Cygwin", "David-Gay": "LicenseRef-David-Gay",
   "Keith-Marshall": "LicenseRef-Keith-Marshall", "Lucent": "LicenseRef-Lucent",
   "Permissive-Sun": "LicenseRef-Permissive-Sun", "public-domain": "LicenseRef-public-domain",
+  "Zlib": "Zlib",
   "public-domain-Vizzini": "LicenseRef-public-domain-Vizzini"
 };
 # The licences of the source packages whose copyright files are free text: the GNU C Library's
