@@ -54,18 +54,22 @@ unpack() {
     fail "$package: the files above differ from those expected (<) and found (>)"
 }
 
+# Prints the Debian package that holds the file PATH, as dpkg-query names it. On a merged /usr,
+# dpkg may know a file under /usr by its name outside it.
+package_of() {
+  local path
+  path=$(realpath "$1")
+  # dpkg-query fails when either name is unknown to it.
+  { dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null || true; } |
+    sed -n '1s/: .*//p' | grep . || fail "no Debian package holds $path, which the program took"
+}
+
 # Prints the Debian packages that gave the program at least one object, by the linker's map MAP:
-# each archive member that it included, and each object that it loaded from outside the build. On
-# a merged /usr, dpkg may know a file under /usr by its name outside it.
+# each archive member that it included, and each object that it loaded from outside the build.
 linked_packages() {
   local path
   sed -n -e 's/^\(\/[^ (]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$1" | sort -u |
-    while read -r path; do
-      path=$(realpath "$path")
-      # dpkg-query fails when either name is unknown to it.
-      { dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null || true; } |
-        sed -n '1s/: .*//p' | grep . || fail "no Debian package holds $path, which the program took"
-    done | sort -u
+    while read -r path; do package_of "$path"; done | sort -u
 }
 
 # Prints the notices that the archive must hold beside its program, each as the path in the
@@ -229,8 +233,7 @@ linux_program() {
   [[ $("$READELF" -lW "$program" | grep -cE ' GNU_RELRO | GNU_STACK .* RW +0x') == 2 ]] ||
     fail "$program: expected a GNU_RELRO segment and a stack that is not executable"
   # Its C library is Debian's own, at the version of the host's, for every processor.
-  libc=$(dpkg-query --search "$(realpath "$(sed -n 's/^\(\/[^ (]*\/libc\.a\)(.*/\1/p' "$MAP" |
-    sort -u)")" | sed 's/: .*//')
+  libc=$(package_of "$(sed -n 's/^\(\/[^ (]*\/libc\.a\)(.*/\1/p' "$MAP" | sort -u)")
   [[ $(package_version "$libc") == "$(package_version)" ]] ||
     fail "$program: expected the C library at libc6-dev's version, $(package_version), found" \
       "$libc at $(package_version "$libc")"
