@@ -71,9 +71,10 @@ endforeach()
 set(glibc_package ${packages})
 list(FILTER glibc_package INCLUDE REGEX "^libc6-dev")
 if(glibc_package)
-  execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version}\n ${glibc_package}
+  execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} ${glibc_package}
                   OUTPUT_VARIABLE glibc_version COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCH "^[^\n]*" glibc_version "${glibc_version}")
+  # The notice names the package as its folder in third-party/ does, without the architecture.
+  string(REGEX REPLACE ":.*" "" glibc_package "${glibc_package}")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc_notice.txt.in
                  "${staging}/${NAME}/${DOCS}/third-party/glibc.txt" @ONLY)
 endif()
