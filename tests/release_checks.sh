@@ -361,7 +361,8 @@ case $KIND.$check in
     [[ ! -e $notice ]] || grep -F "$glibc" "$notice" ||
       fail "$notice does not name its source, $glibc"
     # The files that it says are beside it are.
-    for named in $(grep -o '[^ ]*/copyright\|common-licenses/[^ ]*' "$notice" 2>/dev/null || true); do
+    for named in $(grep -o '[^ ]*/copyright\|common-licenses/[^ ]*' "$notice" 2>/dev/null ||
+      true); do
       [[ -f ${notice%/*}/$named ]] || fail "$notice names $named, which is not beside it"
     done
     ;;
