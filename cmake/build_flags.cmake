@@ -120,6 +120,8 @@ endif()
 # starts close to the cost of a bare write, and a Windows .exe needs only Windows' own DLLs. The
 # sanitizers need their own dynamic runtimes, so they always link dynamically.
 add_library(paridispari_runtime INTERFACE)
+set(PARIDISPARI_STATIC_LIBC_DIR "" CACHE PATH
+    "Link the static program with the C library (libc.a, libm.a) and start files in this folder")
 if(PARIDISPARI_STATIC_RUNTIME AND gnu_command_line AND NOT PARIDISPARI_SANITIZE
    AND NOT PARIDISPARI_FUZZ)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static)
@@ -128,14 +130,26 @@ if(PARIDISPARI_STATIC_RUNTIME AND gnu_command_line AND NOT PARIDISPARI_SANITIZE
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(PARIDISPARI_CAN_LINK_STATICALLY)
     target_link_options(paridispari_runtime INTERFACE -static)
-    # Where the toolchain file names another C library to link statically: its start files too.
-    if(DEFINED PARIDISPARI_STATIC_LIBC_DIR)
-      set(libc_dir ${PARIDISPARI_STATIC_LIBC_DIR})
-      if(EXISTS ${libc_dir}/libc.a)
-        target_link_options(paridispari_runtime INTERFACE -B${libc_dir}/ -L${libc_dir})
-      else()
-        message(STATUS "No C library in ${libc_dir}: linking the toolchain's own")
+    # Another C library to link statically, with its start files: a toolchain's own choice, or a
+    # modified glibc that the program is relinked with. GCC looks for a multilib's files in the
+    # folder's subfolder of that multilib (32 for -m32; . for the compiler's own).
+    separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_FLAGS}")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-multi-directory
+                    OUTPUT_VARIABLE PARIDISPARI_MULTILIB OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(libc_dir "${PARIDISPARI_STATIC_LIBC_DIR}")
+    if(libc_dir)
+      if(NOT IS_ABSOLUTE "${libc_dir}")
+        message(FATAL_ERROR "PARIDISPARI_STATIC_LIBC_DIR is ${libc_dir}: name the folder by its "
+                            "absolute path")
       endif()
+      cmake_path(APPEND libc_dir "${PARIDISPARI_MULTILIB}" OUTPUT_VARIABLE libc_files)
+      cmake_path(NORMAL_PATH libc_files)
+      string(REGEX REPLACE "(.)/$" "\\1" libc_files "${libc_files}")
+      if(NOT EXISTS "${libc_files}/libc.a")
+        message(FATAL_ERROR "PARIDISPARI_STATIC_LIBC_DIR is ${libc_dir}, and ${libc_files} holds "
+                            "no libc.a")
+      endif()
+      target_link_options(paridispari_runtime INTERFACE "-B${libc_dir}/" "-L${libc_files}")
     endif()
   else()
     message(STATUS "Static C and C++ runtimes are not available here: linking dynamically")

@@ -1,6 +1,7 @@
-# Packs the C library's corresponding source as Debian's glibc-source installs it in SOURCE, its
-# upstream tarball and Debian's debian/ folder, into the tar ARCHIVE under one folder PREFIX,
-# every entry owned by root, dated EPOCH and in name order, and writes ARCHIVE.sha256 beside it.
+# Packs the C library's corresponding source as Debian's glibc-source installs it in SOURCE,
+# Debian's patched tree (a tarball with Debian's patches applied) and its debian/ folder, into the
+# tar ARCHIVE under one folder PREFIX, every entry owned by root, dated EPOCH and in name order,
+# and writes ARCHIVE.sha256 beside it.
 # Called as: cmake -DSOURCE=... -DPREFIX=... -DARCHIVE=... -DEPOCH=... -P glibc_source.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)

@@ -64,7 +64,8 @@ function(paridispari_release_checks target kind file)
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
 MAP=${PARIDISPARI_LINK_MAP};\
-OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};GIT=${GIT_EXECUTABLE};\
+OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};STRIP=${CMAKE_STRIP};ARCHIVER=${CMAKE_AR};\
+CXX_COMPILER=${CMAKE_CXX_COMPILER};CXX_FLAGS=${CMAKE_CXX_FLAGS};GIT=${GIT_EXECUTABLE};\
 GLIBC_VERSION=${glibc_version};\
 EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
   endforeach()
@@ -128,12 +129,12 @@ else()
   set(release_format tar.gz)
   set(kind linux)
   set(release_documents ${CMAKE_INSTALL_DOCDIR})
-  set(archive_checks contents entries program documents manual_page bill_of_materials)
+  set(archive_checks contents entries program documents manual_page bill_of_materials relink)
 endif()
-set(toolchain_option "")
+# The toolchain file, which glibc.txt names for relinking, as a path in the sources.
+set(toolchain "")
 if(CMAKE_TOOLCHAIN_FILE)
-  file(RELATIVE_PATH toolchain_option ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
-  set(toolchain_option "-DCMAKE_TOOLCHAIN_FILE=${toolchain_option} ")
+  file(RELATIVE_PATH toolchain ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
 endif()
 # The programs that build the program, which its bill of materials names.
 set(build_tools ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_STRIP} ${CMAKE_COMMAND})
@@ -145,7 +146,8 @@ add_custom_target(release_archive ${stop_unreleasable}
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
           -DMAP=${PARIDISPARI_LINK_MAP} -DDOCS=${release_documents}
           -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
-          "-DTOOLS=${build_tools}" "-DTOOLCHAIN=${toolchain_option}"
+          "-DTOOLS=${build_tools}" -DTOOLCHAIN=${toolchain}
+          -DMULTILIB=${PARIDISPARI_MULTILIB}
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)

@@ -6,13 +6,15 @@
 # Beside it go its bill of materials, NAME.FORMAT.cdx.json, and that file's .sha256.
 # Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=... -DMAP=...
 #                  -DDOCS=... -DVERSION=... -DSOURCE=... -DTOOLS=... [-DTOOLCHAIN=...]
+#                  [-DMULTILIB=...]
 #                  -P release_archive.cmake
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
 #   MAP    the linker's map of the program
 #   DOCS   the documents' folder in the archive; the zips' documents are Windows text
 #   SOURCE the name of the source release that the program is built from
 #   TOOLS  the programs that built the program: the compiler, the linker and so on
-#   TOOLCHAIN  the toolchain file's option, as glibc.txt names it for relinking, if any
+#   TOOLCHAIN  the toolchain file, as a path in the sources, which glibc.txt names for relinking
+#   MULTILIB   the compiler's multilib folder, where a C library's folder holds its files
 cmake_minimum_required(VERSION 3.25)
 
 # A release holds what users run: the Release program, never another configuration's. CMake's
@@ -37,7 +39,34 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONF
 # says it included, and each object it loaded from outside the build. Each part's Debian package
 # ships its copyright file beside the program, in third-party/<package>/, with the licences that
 # the file refers to in third-party/common-licenses/.
+if(NOT EXISTS "${MAP}")
+  message(FATAL_ERROR "The linker wrote no map of the program, ${MAP}: the archive's notices and "
+                      "bill of materials name what the map says the program holds")
+endif()
 paridispari_linked_packages(packages "${MAP}")
+# A Linux program's C library is Debian's glibc, at the version of the host's libc6-dev, whose
+# source ships beside it; any other, such as a cross toolchain's older copy, is refused before
+# its licence is looked up.
+file(STRINGS "${MAP}" libc REGEX "^/[^(]*/libc\\.a\\(" LIMIT_COUNT 1)
+if(libc)
+  string(REGEX REPLACE "\\(.*" "" libc "${libc}")
+  paridispari_packages_of(libc_package "${libc}")
+  set(sources "")
+  foreach(package IN ITEMS ${libc_package} libc6-dev)
+    execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${source:Package} \${source:Version}\n"
+                            ${package}
+                    OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "\n.*" "" source "${source}")
+    list(APPEND sources "${source}")
+  endforeach()
+  list(GET sources 0 linked_source)
+  list(GET sources 1 expected_source)
+  if(NOT linked_source STREQUAL expected_source)
+    message(FATAL_ERROR "The program links ${libc} of ${libc_package}, built from "
+                        "${linked_source}, not the C library of libc6-dev, ${expected_source}, "
+                        "whose source the release ships")
+  endif()
+endif()
 set(notices "")
 foreach(package IN LISTS packages)
   string(REGEX REPLACE ":.*" "" package "${package}")
@@ -73,8 +102,18 @@ list(FILTER glibc_package INCLUDE REGEX "^libc6-dev")
 if(glibc_package)
   execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} ${glibc_package}
                   OUTPUT_VARIABLE glibc_version COMMAND_ERROR_IS_FATAL ANY)
-  # The notice names the package as its folder in third-party/ does, without the architecture.
+  # The notice names the package as its folder in third-party/ does, without the architecture,
+  # and the folder of a modified glibc as this toolchain looks for its files there.
   string(REGEX REPLACE ":.*" "" glibc_package "${glibc_package}")
+  set(toolchain_line "")
+  if(TOOLCHAIN)
+    set(toolchain_line "      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} \\\n")
+  endif()
+  set(layout "in one folder")
+  if(MULTILIB AND NOT MULTILIB STREQUAL ".")
+    set(layout "in the subfolder ${MULTILIB} of one folder, where this program's compiler looks \
+for\nthem")
+  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc_notice.txt.in
                  "${staging}/${NAME}/${DOCS}/third-party/glibc.txt" @ONLY)
 endif()

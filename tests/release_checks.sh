@@ -87,6 +87,57 @@ notices() {
   done | sort -u
 }
 
+# Prints each file that the link of the map MAP took from Debian's own glibc (libc6-dev and its
+# multilib and cross kin), archive or object, by its real path.
+system_glibc_files() {
+  local path owner
+  sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.[ao]\)$/\1/p' "$1" |
+    xargs -r -d '\n' realpath | sort -u | while read -r path; do
+      owner=$(dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null |
+        sed -n '1s/: .*//p') || true
+      [[ $owner != libc6-dev* ]] || echo "$path"
+    done
+}
+
+# Runs the relinking commands of the archive's glibc.txt, as they stand, in the folder WORK, with
+# the C library's folder FOLDER, which holds a copy of what the program took from the installed
+# one, laid out as the notice says. Fails unless the relinked program's map names that folder for
+# every glibc file that the link took, its libc.a and start files among them.
+relink_in() {
+  local work=$1 folder=$2 notice=$tree/share/doc/paridispari/third-party/glibc.txt commands
+  local subfolder files path map
+  commands=$(sed -n 's/^    //p' "$notice")
+  [[ $commands == *"<folder>"* ]] || fail "$notice gives no commands that name <folder>"
+  subfolder=$(sed -n 's/.* in the subfolder \([^ ]*\) of one folder, .*/\1/p' "$notice")
+  files=$folder/${subfolder:-.}
+  mkdir -p "$work" "$files"
+  ln -s "$SOURCE_DIR" "$work/paridispari-$VERSION"
+  system_glibc_files "$MAP" | xargs -d '\n' cp -t "$files"
+  # A linker script names its archives without a folder, so that the link finds them beside it.
+  if grep -q 'GNU ld script' "$files/libm.a"; then sed -i 's|/[^ ]*/||g' "$files/libm.a"; fi
+  [[ -z ${3:-} ]] || "$3" "$files"
+  (cd "$work" && bash -euo pipefail -c "${commands//<folder>/$folder}") ||
+    fail "the commands of $notice failed, run in $work: ${commands//<folder>/$folder}"
+  map=$work/build/paridispari-Release.map
+  path=$(system_glibc_files "$map")
+  [[ -z $path ]] || fail "$map: the relinked program took from the installed C library: $path"
+  for path in libc.a crt1.o crti.o crtn.o; do
+    grep -Fq "$(realpath "$files/$path")" <(sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' \
+      -e 's/^LOAD \(\/.*\)$/\1/p' "$map" | xargs -d '\n' realpath) ||
+      fail "$map: the relinked program took no $path from $files"
+  done
+  echo "$map: every glibc file from $files"
+}
+
+# Replaces strerror in the libc.a of the folder FOLDER with one that names itself.
+replace_strerror() {
+  echo 'char *strerror(int error) { (void)error; return (char *)"strerror replaced"; }' \
+    >"$UNPACKED/strerror.c"
+  # shellcheck disable=SC2086 # the compiler's flags, one a word
+  "$CXX_COMPILER" $CXX_FLAGS -x c -O2 -c "$UNPACKED/strerror.c" -o "$UNPACKED/strerror.o"
+  "$ARCHIVER" r "$1/libc.a" "$UNPACKED/strerror.o"
+}
+
 # Prints the SHA-256 of the file FILE.
 sha256() { sha256sum <"$1" | cut -d' ' -f1; }
 
@@ -341,6 +392,20 @@ case $KIND.$check in
     expect_bill_of_materials "$(deb)" usr/bin/paridispari \
       "$(echo "$FILE/paridispari-$VERSION"/obj-*/paridispari-*.map)" "$runtimes"
     ;;
+  linux.relink)
+    # The notice's commands relink the program: against unmodified copies of the C library it is
+    # the shipped one once stripped, and against a modified one it shows the modification.
+    relink_in "$UNPACKED/relink" "$UNPACKED/relink/glibc"
+    "$STRIP" -o "$UNPACKED/relink/stripped" "$UNPACKED/relink/build/paridispari"
+    cmp "$UNPACKED/relink/stripped" "$tree/bin/paridispari" ||
+      fail "relinked against the same C library and stripped, the program is not the shipped one"
+    relink_in "$UNPACKED/modified" "$UNPACKED/modified/glibc" replace_strerror
+    # shellcheck disable=SC2086 # the emulator's words
+    expect_failure $EMULATOR "$UNPACKED/modified/build/paridispari" >/dev/full \
+      2>"$UNPACKED/modified/errors"
+    grep -x "paridispari: .*: strerror replaced" "$UNPACKED/modified/errors" ||
+      fail "relinked with a replaced strerror, the program said: $(cat "$UNPACKED/modified/errors")"
+    ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
   linux.documents)
@@ -360,6 +425,16 @@ case $KIND.$check in
     notice=$tree/share/doc/paridispari/third-party/glibc.txt
     [[ ! -e $notice ]] || grep -F "$glibc" "$notice" ||
       fail "$notice does not name its source, $glibc"
+    # Every package and version that it names: the C library's package, as linked, and the
+    # version of glibc-source.
+    if [[ -e $notice ]]; then
+      libc=$(package_of "$(sed -n 's/^\(\/[^(]*\/libc\.a\)(.*/\1/p' "$MAP" | sort -u)")
+      diff <(echo "${libc%%:*}") <(grep -o 'libc6-dev[a-z0-9-]*' "$notice" | sort -u) ||
+        fail "$notice: expected to name the package linked (<), found those (>)"
+      diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9][^ ]*[0-9a-z]' "$notice" |
+        sed 's/-source\.tar$//' | sort -u) ||
+        fail "$notice: expected to name glibc-source's version (<), found those (>)"
+    fi
     # The files that it says are beside it are.
     for named in $(grep -o '[^ ]*/copyright\|common-licenses/[^ ]*' "$notice" 2>/dev/null ||
       true); do
