@@ -12,28 +12,18 @@ find_package(Git QUIET)
 include(cmake/release_date.cmake)
 set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-paridispari_release_date(${changelog})
 # A release is of the version that project() names, dated and released by the top entry of
 # debian/changelog. Where it is not, each release target stops first and says why; the Debian
 # package's build, which configures with PARIDISPARI_RELEASE_BUILD, stops when configuring.
-file(STRINGS ${changelog} top_entry LIMIT_COUNT 1)
-set(unreleasable "")
-if(NOT top_entry MATCHES "^paridispari \\(([^)]*)\\) ([A-Za-z0-9-]+)"
-   OR NOT CMAKE_MATCH_1 STREQUAL "${PROJECT_VERSION}-1")
-  set(unreleasable "${changelog}:1: the top entry is not for ${PROJECT_VERSION}-1, the \
-version in project(), but '${top_entry}': add an entry with dch -v ${PROJECT_VERSION}-1")
-elseif(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
-  set(unreleasable "${changelog}:1: the top entry is UNRELEASED: mark it released with \
-dch --release")
-elseif(PARIDISPARI_CHANGELOG_UNDATED)
-  set(unreleasable "${PARIDISPARI_CHANGELOG_UNDATED}")
-endif()
+paridispari_release(${changelog} ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION})
 set(stop_unreleasable "")
-if(unreleasable)
-  set(stop_unreleasable COMMAND ${CMAKE_COMMAND} -E echo "No release: ${unreleasable}"
+if(PARIDISPARI_UNRELEASABLE)
+  # Written to a file, as dpkg's words may hold what a command line would split.
+  file(WRITE ${PROJECT_BINARY_DIR}/unreleasable.txt "No release: ${PARIDISPARI_UNRELEASABLE}\n")
+  set(stop_unreleasable COMMAND ${CMAKE_COMMAND} -E cat ${PROJECT_BINARY_DIR}/unreleasable.txt
                         COMMAND ${CMAKE_COMMAND} -E false)
   if(PARIDISPARI_RELEASE_BUILD)
-    message(FATAL_ERROR "No release: ${unreleasable}")
+    message(FATAL_ERROR "No release: ${PARIDISPARI_UNRELEASABLE}")
   endif()
 endif()
 if(PARIDISPARI_RELEASE_CHECKS)
