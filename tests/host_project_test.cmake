@@ -1,13 +1,12 @@
-# Builds a small host project that takes paridispari in, as add_subdirectory and FetchContent do,
-# and fails if the host's own source or program is built with any of paridispari's flags, if
-# anything warns, or if the host's build type, tests or installed files change.
+# Builds a small host project twice, alone and with paridispari taken in as add_subdirectory or
+# FetchContent does, and fails unless the host's own compile and link commands and its cache's
+# flag variables are the same in both, but for paridispari's include folder and the language
+# standard; if anything warns; or if the host's build type, tests or installed files change.
 # Called by CTest as: cmake -DCASE=add_subdirectory|FetchContent -DSOURCE_DIR=... -DWORK_DIR=...
 #                            -DGENERATOR=... -DCXX=... -P host_project_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(WRITE "${WORK_DIR}/host/host_main.cpp"
-     "#include \"classe.hpp\"\nint main() { classe(\"ab\", 0, 0, 0).lunghezza(); }\n")
 # How the host takes the sources in, its build type and paridispari's options, for each CASE.
 if(CASE STREQUAL "add_subdirectory")
   set(takes_in "add_subdirectory(\"${SOURCE_DIR}\" paridispari)")
@@ -20,44 +19,86 @@ FetchContent_MakeAvailable(paridispari)")
   set(build_type Release)
   set(options -DPARIDISPARI_WARNINGS_AS_ERRORS=ON -DPARIDISPARI_SANITIZE=ON)
 endif()
-# The project's own flags: warnings, hardening, the sanitizers and the file prefix map.
-set(foreign_flag "-W(all|extra|pedantic|conversion|shadow|error)|-ffile-prefix-map|-fstack-|\
--fcf-protection|_FORTIFY_SOURCE|-fsanitize|-z,(relro|now|noexecstack)|--fatal-warnings")
 # The host's own compiler, with none of this build's flags, nor the job server of a make that
 # runs this test, from the environment.
 set(host_environment "${CMAKE_COMMAND}" -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
     --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL)
-file(WRITE "${WORK_DIR}/host/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+
+# Runs COMMAND for what WHAT names, and stops, showing all it printed, where it fails or warns;
+# sets OUT to what it printed.
+function(run_host out what)
+  execute_process(COMMAND ${host_environment} ${ARGN} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(TOLOWER "${output}" lower)
+  if(NOT status EQUAL 0 OR lower MATCHES "warning:|cmake warning")
+    message(FATAL_ERROR "the host's ${what} failed or warned (${status}):\n${output}")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Writes the host in HOST, taking paridispari in or not (TAKES_IN), configures it with the
+# options after it and builds it in HOST/build, and sets <HOST>_commands to its own compile and
+# link commands and <HOST>_flags to its cache's flag variables, its folder named <host>.
+function(build_host host takes_in)
+  set(dir "${WORK_DIR}/${host}")
+  set(main "int main() {}\n")
+  set(link "")
+  if(takes_in)
+    set(main "#include \"classe.hpp\"\nint main() { classe(\"ab\", 0, 0, 0).lunghezza(); }\n")
+    set(link "target_link_libraries(host PRIVATE paridispari::classe)")
+  endif()
+  file(WRITE "${dir}/host_main.cpp" "${main}")
+  file(WRITE "${dir}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(host LANGUAGES CXX)
 include(CTest)
 ${takes_in}
 add_executable(host host_main.cpp)
-target_link_libraries(host PRIVATE paridispari::classe)
+${link}
 add_test(NAME host_runs COMMAND host)
 install(TARGETS host)\n")
-set(build "${WORK_DIR}/build")
-execute_process(COMMAND ${host_environment} "${CMAKE_COMMAND}" -S "${WORK_DIR}/host"
-                        -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
-                        "-DCMAKE_BUILD_TYPE=${build_type}" ${options}
-                OUTPUT_VARIABLE configured ERROR_VARIABLE configured COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${host_environment} "${CMAKE_COMMAND}" --build "${build}" --verbose
-                        --config Release
-                OUTPUT_VARIABLE output ERROR_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
-string(TOLOWER "${configured}${output}" all_output)
-if(all_output MATCHES "warning:|cmake warning")
-  message(FATAL_ERROR "the host's configure or build warns:\n${configured}${output}")
-endif()
-set(link "-o ([^ ]*/)?host( |\n|$)")
-if(NOT output MATCHES "-c [^\n]*host_main\\.cpp" OR NOT output MATCHES "${link}")
-  message(FATAL_ERROR "the host's build shows no compile and link of its own: ${output}")
-endif()
-string(REGEX MATCHALL "[^\n]*(host_main\\.cpp|${link})[^\n]*" commands "${output}")
-foreach(command IN LISTS commands)
-  if(command MATCHES "(${foreign_flag})")
-    message(FATAL_ERROR "the host's own command holds paridispari's ${CMAKE_MATCH_1}: "
-                        "${command}")
+  set(build "${dir}/build")
+  run_host(configured configure "${CMAKE_COMMAND}" -S "${dir}" -B "${build}" -G "${GENERATOR}"
+           "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_BUILD_TYPE=${build_type}"
+           -DCMAKE_EXPORT_COMPILE_COMMANDS=ON ${ARGN})
+  run_host(output build "${CMAKE_COMMAND}" --build "${build}" --verbose --config Release)
+  file(READ "${build}/compile_commands.json" compiled)
+  string(JSON count LENGTH "${compiled}")
+  set(commands "")
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON file GET "${compiled}" ${index} file)
+    if(file MATCHES "/host_main\\.cpp$")
+      string(JSON command GET "${compiled}" ${index} command)
+      list(APPEND commands "${command}")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "[^\n]*-o ([^ ]*/)?host( |\n|$)[^\n]*" linked "${output}")
+  if(NOT commands OR NOT linked)
+    message(FATAL_ERROR "the host's build shows no compile and link of its own:\n${output}")
   endif()
+  list(APPEND commands ${linked})
+  string(REPLACE "${dir}" "<host>" commands "${commands}")
+  file(STRINGS "${build}/CMakeCache.txt" flags REGEX "^CMAKE_[A-Z_]*FLAGS[A-Z_]*:")
+  set(${host}_commands "${commands}" PARENT_SCOPE)
+  set(${host}_flags "${flags}" PARENT_SCOPE)
+endfunction()
+
+build_host(alone "")
+build_host(with "${takes_in}" ${options})
+# paridispari gives the host its include folder and C++17, and nothing else.
+string(REPLACE " -I${SOURCE_DIR}/src" "" taken_commands "${with_commands}")
+foreach(host IN ITEMS alone taken)
+  string(REGEX REPLACE " -std=[^ ]+" "" ${host}_commands "${${host}_commands}")
+  string(REGEX REPLACE " +" " " ${host}_commands "${${host}_commands}")
 endforeach()
+if(NOT alone_commands STREQUAL taken_commands OR NOT alone_flags STREQUAL with_flags)
+  string(REPLACE ";" "\n" alone "${alone_commands}\n${alone_flags}")
+  string(REPLACE ";" "\n" with "${taken_commands}\n${with_flags}")
+  message(FATAL_ERROR "paridispari changed the host's own commands or flags: alone,\n${alone}\n"
+                      "and with paridispari, its include folder and C++ standard left out,\n${with}")
+endif()
+
+set(build "${WORK_DIR}/with/build")
 file(STRINGS "${build}/CMakeCache.txt" cached REGEX "^CMAKE_BUILD_TYPE:")
 execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${build}" -N
                 OUTPUT_VARIABLE tests COMMAND_ERROR_IS_FATAL ANY)
