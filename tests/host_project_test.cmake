@@ -95,7 +95,8 @@ if(NOT alone_commands STREQUAL taken_commands OR NOT alone_flags STREQUAL with_f
   string(REPLACE ";" "\n" alone "${alone_commands}\n${alone_flags}")
   string(REPLACE ";" "\n" with "${taken_commands}\n${with_flags}")
   message(FATAL_ERROR "paridispari changed the host's own commands or flags: alone,\n${alone}\n"
-                      "and with paridispari, its include folder and C++ standard left out,\n${with}")
+                      "and with paridispari, its include folder and C++ standard left out,\n"
+                      "${with}")
 endif()
 
 set(build "${WORK_DIR}/with/build")
