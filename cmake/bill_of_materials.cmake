@@ -43,49 +43,75 @@ function(paridispari_linked_packages out map)
   set(${out} ${packages} PARENT_SCOPE)
 endfunction()
 
-# Sets OUT to one row a package of PACKAGES for bill_of_materials.jq: what dpkg-query says of it,
-# and the licence names of its copyright file, where that is machine-readable.
+# Sets OUT to one row a package of PACKAGES for bill_of_materials.jq, what dpkg-query says of it,
+# and appends to copyright_files jq's options that give it each package's copyright file.
 function(package_rows out)
   set(rows "")
   if(ARGN)
     execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${binary:Package}\t\${Package}\t\
-\${Architecture}\t\${Version}\t\${source:Package}\t\${source:Version}\t\${Maintainer}\n" ${ARGN}
+\${Architecture}\t\${Version}\t\${source:Package}\t\${source:Version}\t\${Maintainer}\t\
+\${Built-Using}\n" ${ARGN}
                     OUTPUT_VARIABLE packages COMMAND_ERROR_IS_FATAL ANY)
     string(REGEX REPLACE "\n$" "" packages "${packages}")
     string(REPLACE "\n" ";" packages "${packages}")
     foreach(row IN LISTS packages)
       string(REGEX MATCH "^[^\t]*\t([^\t]*)" package "${row}")
-      file(STRINGS /usr/share/doc/${CMAKE_MATCH_1}/copyright licences REGEX "^(Format|License): ")
-      if(NOT licences MATCHES "^Format: ")
-        set(licences "")
-      endif()
-      list(FILTER licences INCLUDE REGEX "^License: ")
-      list(TRANSFORM licences REPLACE "^License: +| +$" "")
-      list(REMOVE_DUPLICATES licences)
-      list(SORT licences)
-      list(JOIN licences "|" licences)
-      string(APPEND rows "${row}\t${licences}\n")
+      string(MAKE_C_IDENTIFIER "copyright_${CMAKE_MATCH_1}" key)
+      list(APPEND copyright_files --rawfile ${key} /usr/share/doc/${CMAKE_MATCH_1}/copyright)
+      string(APPEND rows "${row}\t${key}\n")
     endforeach()
   endif()
   set(${out} "${rows}" PARENT_SCOPE)
+  set(copyright_files "${copyright_files}" PARENT_SCOPE)
+endfunction()
+
+# Sets OUT to the permission that glibc's start files carry beside its LGPL, as its sources say.
+function(glibc_permission out)
+  find_program(TAR NAMES gtar tar REQUIRED)
+  file(GLOB tarball /usr/src/glibc/glibc-*.tar.xz)
+  if(NOT tarball)
+    message(FATAL_ERROR "glibc's start files carry a permission to link them, which is read from "
+                        "glibc's source in /usr/src/glibc (Debian: glibc-source)")
+  endif()
+  execute_process(COMMAND "${TAR}" -xJOf ${tarball} --wildcards "*/sysdeps/x86_64/crti.S"
+                  OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCH "In addition to the permissions in the GNU Lesser[^(]*\\([^)]*\\)" text
+         "${text}")
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Writes FILE.cdx.json, with its .sha256: the CycloneDX bill of materials of the release file
-# FILE, which holds the program PROGRAM (its path in FILE; BINARY is that file) of version
-# VERSION, built from the source release SOURCE. It names the packages LINKED into the program,
-# the RUNTIMES that it loads, and the packages of the TOOLS that made it. It is dated by EPOCH,
-# and its serial number comes from FILE's name and hash, so that it is the same bytes wherever
-# FILE is.
+# FILE, of version FILE_VERSION, which holds the program PROGRAM (its path in FILE; BINARY is that
+# file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
+# that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE, the C library's
+# source release, where it holds glibc; the EXTERNALS that it loads, each as
+# name:architecture|version range; and the packages of the TOOLS that made it. It is dated by
+# EPOCH, and its serial number comes from FILE's name and hash, so that it is the same bytes
+# wherever FILE is.
 function(write_bill_of_materials)
-  cmake_parse_arguments(PARSE_ARGV 0 "" "" "FILE;PROGRAM;BINARY;VERSION;SOURCE;EPOCH"
-                        "LINKED;RUNTIMES;TOOLS")
+  cmake_parse_arguments(PARSE_ARGV 0 "" ""
+    "FILE;FILE_VERSION;PROGRAM;BINARY;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
+    "LINKED;EXTERNALS;TOOLS")
   file(SHA256 "${_FILE}" file_hash)
   file(SHA256 "${_BINARY}" program_hash)
   get_filename_component(name "${_FILE}" NAME)
   string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${file_hash}"
          TYPE SHA1)
+  file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../debian/control supplier
+       REGEX "^Maintainer: " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Maintainer: " "" supplier "${supplier}")
+  set(copyright_files "")
   package_rows(linked ${_LINKED})
-  package_rows(runtimes ${_RUNTIMES})
+  set(permission "")
+  if(linked MATCHES "\tglibc\t")
+    glibc_permission(permission)
+  endif()
+  set(externals "")
+  foreach(external IN LISTS _EXTERNALS)
+    string(REGEX REPLACE "^([^:]*):([^|]*)\\|(.*)$" "\\1\t\\2\t\\3\n" external "${external}")
+    string(APPEND externals "${external}")
+  endforeach()
   paridispari_packages_of(tools ${_TOOLS})
   package_rows(tools ${tools})
   file(STRINGS /etc/os-release os REGEX "^(ID|VERSION_ID|NAME|HOME_URL)=")
@@ -94,12 +120,13 @@ function(write_bill_of_materials)
     set(os_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
   endforeach()
   execute_process(COMMAND "${JQ}" -n -f ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/bill_of_materials.jq
-    --arg file "${name}" --arg file_hash "${file_hash}" --arg program "${_PROGRAM}"
-    --arg program_hash "${program_hash}" --arg version "${_VERSION}" --arg source "${_SOURCE}"
-    --arg epoch "${_EPOCH}" --arg serial "${serial}" --arg distro_id "${os_ID}"
-    --arg distro_version "${os_VERSION_ID}" --arg distro_name "${os_NAME}"
-    --arg distro_url "${os_HOME_URL}" --arg linked "${linked}" --arg runtimes "${runtimes}"
-    --arg tools "${tools}"
+    --arg file "${name}" --arg file_version "${_FILE_VERSION}" --arg file_hash "${file_hash}"
+    --arg program "${_PROGRAM}" --arg program_hash "${program_hash}" --arg version "${_VERSION}"
+    --arg source "${_SOURCE}" --arg supplier "${supplier}" --arg epoch "${_EPOCH}"
+    --arg serial "${serial}" --arg distro_id "${os_ID}" --arg distro_version "${os_VERSION_ID}"
+    --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
+    --arg glibc_source "${_GLIBC_SOURCE}" --arg glibc_permission "${permission}"
+    --arg externals "${externals}" --arg tools "${tools}" ${copyright_files}
     OUTPUT_FILE "${_FILE}.cdx.json" COMMAND_ERROR_IS_FATAL ANY)
   write_sha256("${_FILE}.cdx.json")
 endfunction()

@@ -1,7 +1,8 @@
-# Renders the CycloneDX 1.6 bill of materials of one release file from what
+# Renders the CycloneDX 1.7 bill of materials of one release file from what
 # bill_of_materials.cmake found out about it. Each package row is dpkg-query's binary:Package,
-# Package, Architecture, Version, source:Package, source:Version and Maintainer, then the
-# License lines of its copyright file, if it is in Debian's machine-readable format, joined by |.
+# Package, Architecture, Version, source:Package, source:Version, Maintainer and Built-Using, then
+# the name of the named argument that holds its copyright file. Each external row is a package
+# that the program loads, its architecture, and the versions that the release file depends on.
 
 # The SPDX names of the Debian licence names in the copyright files of the packages linked in.
 def spdx: {
@@ -16,62 +17,120 @@ def spdx: {
   "public-domain-Vizzini": "LicenseRef-public-domain-Vizzini"
 };
 # The licences of the source packages whose copyright files are free text: the GNU C Library's
-# LGPL, and GCC's runtime libraries' GPL with the runtime library exception.
+# LGPL, its start files' also with glibc's permission to link them into any program (read from
+# its sources), and GCC's runtime libraries' GPL with the runtime library exception.
 def by_source: {
-  "glibc": "LGPL-2.1-or-later",
+  "glibc": "LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0",
   "gcc-12": "GPL-3.0-or-later WITH GCC-exception-3.1",
   "gcc-12-cross": "GPL-3.0-or-later WITH GCC-exception-3.1",
   "gcc-mingw-w64": "GPL-3.0-or-later WITH GCC-exception-3.1"
 };
+# The files of a source package that a program holds, where its copyright file covers more, as
+# the beginnings of the Files patterns that name them: the MinGW-w64 runtime and its threads, not
+# its tools, headers, tests or packaging. The stanza of every other file, Files: *, counts too.
+def held: {
+  "mingw-w64": ["mingw-w64-crt/", "mingw-w64-libraries/winpthreads/*",
+    "mingw-w64-libraries/winpthreads/src/"]
+};
 
 def rows: split("\n") | map(select(length > 0) | split("\t"));
+def supplier: {name: $distro_name, url: [$distro_url]};
+# A package URL as the purl specification writes it: the name percent-encoded (a + as %2B), a
+# Debian version as it stands.
 def purl($name; $arch; $version):
-  "pkg:deb/\($distro_id)/\($name)@\($version | @uri)"
+  "pkg:deb/\($distro_id)/\($name | @uri)\(if $version then "@\($version)" else "" end)"
   + "?arch=\($arch)&distro=\($distro_id)-\($distro_version)";
-# A package row's licence, as one SPDX expression.
+# The stanzas of a machine-readable copyright file, each as its fields' first lines and texts.
+def stanzas:
+  split("\n\n") | map(split("\n") | reduce .[] as $line ({};
+    if $line | test("^[A-Za-z-]+:") then
+      ($line | capture("^(?<field>[A-Za-z-]+): *(?<value>.*)$")) as $f
+      | .[$f.field] = $f.value | .last = $f.field
+    elif .last then .["\(.last)-text"] += "\($line | sub("^ \\.?"; ""))\n"
+    else . end));
+# A package row's licence, as one SPDX expression, and the text of each LicenseRef in it.
 def licence:
-  if (.[7] // "") == "" then
-    by_source[.[4]] // error("no licence is known for the source package \(.[4]), whose "
-      + "copyright file is free text: add it to bill_of_materials.jq")
-  else
-    .[7] | split("|") | map(split(" ") | map(
-      if . == "and" then "AND" elif . == "or" then "OR"
-      else spdx[.] // error("no SPDX name is known for the Debian licence \(.): add it to "
-        + "bill_of_materials.jq") end)
-      | if index("OR") then ["(\(join(" ")))"] else map(select(. != "AND")) end)
-    | add | unique | join(" AND ")
-  end;
+  ($ARGS.named[.[8]] // "") as $copyright
+  | .[4] as $source
+  | if ($copyright | test("^Format: ")) | not then
+      {expression: (by_source[$source] // error("no licence is known for the source package "
+        + "\($source), whose copyright file is free text: add it to bill_of_materials.jq"))}
+    else
+      ($copyright | stanzas) as $stanzas
+      | ($stanzas | map(select(.Files and (held[$source] == null
+          or ((.Files + " " + (."Files-text" // "")) | split("[ \n\t]+"; null)
+            | any(. as $pattern | $pattern == "*"
+              or any(held[$source][]; . as $held | $pattern | startswith($held))))))
+        | .License | split(" ") | map(
+          if . == "and" then "AND" elif . == "or" then "OR"
+          else spdx[.] // error("no SPDX name is known for the Debian licence \(.): add it to "
+            + "bill_of_materials.jq") end)
+        | if index("OR") then ["(\(join(" ")))"] else map(select(. != "AND")) end)
+        | add | unique) as $names
+      | {expression: ($names | join(" AND ")),
+         expressionDetails: [$names[] | select(startswith("LicenseRef-")) as $ref
+           | ($stanzas | map(select(.License and spdx[.License] == $ref and ."License-text"))
+             | first // error("\($source)'s copyright file holds no text of \($ref)")) as $text
+           | {licenseIdentifier: $ref, text: {contentType: "text/plain",
+               content: $text."License-text"}}]}
+      | if .expressionDetails == [] then del(.expressionDetails) else . end
+    end
+  | if .expression | test("WITH GCC-exception-2.0") then
+      .expressionDetails = [{licenseIdentifier: "LGPL-2.1-or-later WITH GCC-exception-2.0",
+        text: {contentType: "text/plain", content: ($glibc_permission
+          | if . == "" then error("glibc's permission to link its start files is unknown") else . end)}}]
+    else . end
+  | [.];
+# The package's supplier, Debian, with the package's maintainer.
+def maintained: supplier + {contact: [.[6] | capture("^(?<name>.*) <(?<email>[^>]*)>$")]};
 def package($description):
-  purl(.[1]; .[2]; .[3]) as $purl
-  | (.[6] | capture("^(?<name>.*) <(?<email>[^>]*)>$")) as $maintainer
-  | {type: "library", "bom-ref": $purl, supplier: {name: $distro_name, url: [$distro_url],
-     contact: [$maintainer]}, name: .[1], version: .[3], description: $description,
-     scope: "required", licenses: [{expression: licence}], purl: $purl,
-     pedigree: {ancestors: [{type: "library", name: .[4], version: .[5],
-       purl: purl(.[4]; "source"; .[5])}]}};
+  . as $row | purl(.[1]; .[2]; .[3]) as $purl
+  # Built from the source that Built-Using names, where it names one, as a cross compiler's is.
+  | (($row[7] | capture("^(?<name>[^ ]+) \\(= (?<version>[^)]+)\\)")) // null)
+  | (. // {name: $row[4], version: $row[5]}) as $built_from | $row
+  | {type: "library", "bom-ref": $purl, supplier: maintained,
+     name: .[1], version: .[3], description: $description, scope: "required",
+     licenses: licence, purl: $purl,
+     pedigree: {ancestors: [{type: "library", name: $built_from.name,
+       version: $built_from.version, purl: purl($built_from.name; "source"; $built_from.version)}]}}
+  + if .[4] == "glibc" and $glibc_source != "" then
+      {externalReferences: [{type: "source-distribution", url: $glibc_source}]}
+    else {} end;
+def external:
+  purl(.[0]; .[1]; null) as $purl
+  | {type: "library", "bom-ref": $purl, supplier: supplier, name: .[0], isExternal: true,
+     versionRange: "vers:deb/\(.[2])", scope: "required", purl: $purl,
+     description: "Loaded at run time from the package that the release file depends on."};
 
-(($linked | rows | map(package("Linked statically: the program holds parts of it.")))
-  + ($runtimes | rows | map(package("Linked dynamically: the program loads it at run time, "
-    + "and the package depends on it."))))
-  as $packages
+($linked | rows | map(package("Linked statically: the program holds parts of it."))) as $packages
+| ($externals | rows | map(external)) as $externals
+| ($supplier | capture("^(?<name>.*) <(?<email>[^>]*)>$")) as $author
+| {name: $author.name, contact: [$author]} as $us
 | {
-  "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
+  "$schema": "http://cyclonedx.org/schema/bom-1.7.schema.json",
   bomFormat: "CycloneDX",
-  specVersion: "1.6",
+  specVersion: "1.7",
   serialNumber: "urn:uuid:\($serial)",
   version: 1,
   metadata: {
     timestamp: ($epoch | tonumber | todate),
-    tools: {components: $tools | rows | map({type: "application", name: .[1], version: .[3],
-      purl: purl(.[1]; .[2]; .[3])})},
-    component: {type: "file", "bom-ref": $file, name: $file, version: $version,
-      hashes: [{alg: "SHA-256", content: $file_hash}]}
+    authors: [$author],
+    tools: {components: $tools | rows | map({type: "application", supplier: maintained,
+      name: .[1], version: .[3], purl: purl(.[1]; .[2]; .[3])})},
+    component: {type: "file", "bom-ref": $file, supplier: $us, name: $file,
+      version: $file_version, hashes: [{alg: "SHA-256", content: $file_hash}]}
   },
-  components: ([{type: "application", "bom-ref": "paridispari", name: "paridispari",
-    version: $version, hashes: [{alg: "SHA-256", content: $program_hash}],
-    licenses: [{expression: "MIT"}],
+  components: ([{type: "application", "bom-ref": "paridispari", supplier: $us,
+    name: "paridispari", version: $version, purl: "pkg:generic/paridispari@\($version)",
+    hashes: [{alg: "SHA-256", content: $program_hash}], licenses: [{expression: "MIT"}],
     externalReferences: [{type: "source-distribution", url: $source}],
-    evidence: {occurrences: [{location: $program}]}}] + $packages),
-  dependencies: [{ref: $file, dependsOn: ["paridispari"]},
-    {ref: "paridispari", dependsOn: ($packages | map(.["bom-ref"]))}]
+    evidence: {occurrences: [{location: $program}]}}] + $packages + $externals),
+  dependencies: ([{ref: $file, dependsOn: ["paridispari"]},
+    {ref: "paridispari", dependsOn: (($packages + $externals) | map(.["bom-ref"]))}]
+    + (($packages + $externals) | map({ref: .["bom-ref"], dependsOn: []}))),
+  # What the program holds and loads is all in the link; what those packages depend on, not.
+  compositions: [
+    {aggregate: "complete", assemblies: [$file, "paridispari"],
+     dependencies: [$file, "paridispari"]},
+    {aggregate: "unknown", dependencies: (($packages + $externals) | map(.["bom-ref"]))}]
 }

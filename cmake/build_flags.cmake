@@ -120,6 +120,7 @@ endif()
 # starts close to the cost of a bare write, and a Windows .exe needs only Windows' own DLLs. The
 # sanitizers need their own dynamic runtimes, so they always link dynamically.
 add_library(paridispari_runtime INTERFACE)
+set(PARIDISPARI_MULTILIB "")
 set(PARIDISPARI_STATIC_LIBC_DIR "" CACHE PATH
     "Link the static program with the C library (libc.a, libm.a) and start files in this folder")
 if(PARIDISPARI_STATIC_RUNTIME AND gnu_command_line AND NOT PARIDISPARI_SANITIZE

@@ -41,13 +41,33 @@ list(TRANSFORM cache_tools REPLACE "^[^=]*=" "")
 find_program(DH dh REQUIRED)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
 paridispari_linked_packages(linked "${map}")
-execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture
+execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture Version
                 OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)" fields "${fields}")
+string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)\nVersion: ([^\n]*)" fields
+       "${fields}")
 set(architecture ${CMAKE_MATCH_2})
-string(REGEX REPLACE " *\\([^)]*\\)" "" runtimes "${CMAKE_MATCH_1}")
-string(REPLACE ", " ":${architecture};" runtimes "${runtimes}:${architecture}")
-write_bill_of_materials(FILE "${packages}" PROGRAM usr/bin/paridispari
-  BINARY "${tree}/debian/paridispari/usr/bin/paridispari" VERSION ${VERSION}
-  SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} LINKED ${linked} RUNTIMES ${runtimes}
+set(package_version ${CMAKE_MATCH_3})
+# Each dependency as name:architecture|version range, in the purl project's vers syntax.
+string(REPLACE ", " ";" depends "${CMAKE_MATCH_1}")
+set(externals "")
+foreach(depend IN LISTS depends)
+  if(NOT depend MATCHES "^([a-z0-9.+-]+)( \\(([<>=]+) ([^)]+)\\))?$")
+    message(FATAL_ERROR "The package depends on '${depend}', which its bill of materials cannot "
+                        "name")
+  endif()
+  set(range "*")
+  if(CMAKE_MATCH_2)
+    string(REGEX REPLACE "^>>$" ">" relation "${CMAKE_MATCH_3}")
+    string(REGEX REPLACE "^<<$" "<" relation "${relation}")
+    string(REGEX REPLACE "^=$" "" relation "${relation}")
+    set(range "${relation}${CMAKE_MATCH_4}")
+  endif()
+  list(APPEND externals "${CMAKE_MATCH_1}:${architecture}|${range}")
+endforeach()
+execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} libc6-dev:${architecture}
+                OUTPUT_VARIABLE glibc_version COMMAND_ERROR_IS_FATAL ANY)
+write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
+  PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
+  VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH}
+  GLIBC_SOURCE glibc-${glibc_version}-source.tar LINKED ${linked} EXTERNALS ${externals}
   TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}")

@@ -175,6 +175,10 @@ if(FORMAT STREQUAL "zip")
 endif()
 # Its bill of materials adds the tools that packed it to those that built the program.
 list(APPEND TOOLS ${TAR} ${GZIP} ${ZIP})
-write_bill_of_materials(FILE "${archive}" PROGRAM ${NAME}/${program}
+set(glibc_source "")
+if(glibc_package)
+  set(glibc_source glibc-${glibc_version}-source.tar)
+endif()
+write_bill_of_materials(FILE "${archive}" FILE_VERSION ${VERSION} PROGRAM ${NAME}/${program}
   BINARY "${staging}/${NAME}/${program}" VERSION ${VERSION} SOURCE ${SOURCE} EPOCH ${EPOCH}
-  LINKED ${packages} TOOLS ${TOOLS})
+  GLIBC_SOURCE "${glibc_source}" LINKED ${packages} TOOLS ${TOOLS})

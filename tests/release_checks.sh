@@ -141,38 +141,154 @@ replace_strerror() {
 # Prints the SHA-256 of the file FILE.
 sha256() { sha256sum <"$1" | cut -d' ' -f1; }
 
-# Fails unless the bill of materials beside the release file RELEASE is published and names
-# RELEASE and its program PROGRAM (the path in it, unpacked in $UNPACKED) by their hashes, as its
-# components the packages linked in by the map MAP and the RUNTIMES that it loads, if any, and as
-# its tools packages; each package at the version installed.
+# Prints the programs that the build BUILD ran, as CMake recorded them: the compiler, the
+# linker, strip, CMake, and the compilers of the languages that its words after BUILD name (RC).
+cache_tools() {
+  local build=$1 tool
+  shift
+  for tool in LINKER STRIP COMMAND; do
+    sed -n "s/^CMAKE_$tool:[A-Z]*=//p" "$build/CMakeCache.txt"
+  done
+  for tool in CXX "$@"; do
+    sed -n "s/^set(CMAKE_${tool}_COMPILER \"\(.*\)\")$/\1/p" \
+      "$build/CMakeFiles/"*"/CMake${tool}Compiler.cmake"
+  done
+}
+
+# Prints the package URL of the Debian package PACKAGE (a name, with :architecture where several
+# can be installed), of the version installed unless told another VERSION ("" for none), as the
+# purl specification writes it: the name's + as %2B, a Debian version as it stands.
+purl_of() {
+  local name arch version
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  read -r name arch version < <(dpkg-query -W -f '${Package} ${Architecture} ${Version}\n' "$1")
+  version=${2-$version}
+  echo "pkg:deb/debian/${name//+/%2B}${version:+@$version}?arch=$arch&distro=debian-12"
+}
+
+# Prints the licence that the copyright file of the Debian package PACKAGE, built from SOURCE,
+# gives what a program holds of it, as SPDX names one a line: its Files stanzas' License names,
+# where the file is machine-readable (for MinGW-w64, those of its runtime and threads alone),
+# else the licence that the source package is known by.
+copyright_licences() {
+  local copyright=/usr/share/doc/${1%%:*}/copyright
+  if ! head -n1 "$copyright" | grep -q '^Format: '; then
+    case $2 in
+      glibc) echo 'LGPL-2.1-or-later'; echo 'LGPL-2.1-or-later WITH GCC-exception-2.0' ;;
+      gcc-12 | gcc-12-cross | gcc-mingw-w64) echo 'GPL-3.0-or-later WITH GCC-exception-3.1' ;;
+      *) fail "no licence is known here for $2, whose copyright file is free text" ;;
+    esac
+    return
+  fi
+  awk -v RS= -v source="$2" '{
+      files = ""; licence = ""; n = split($0, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        if (lines[i] ~ /^Files:/) { field = "files"; files = substr(lines[i], 7) }
+        else if (lines[i] ~ /^License:/) { field = ""; licence = substr(lines[i], 9) }
+        else if (lines[i] ~ /^[^ \t]/) field = ""
+        else if (field == "files") files = files " " lines[i]
+      }
+      if (files == "") next
+      held = source != "mingw-w64"
+      split(files, patterns, /[ \t]+/)
+      for (p in patterns)
+        if (patterns[p] == "*" || patterns[p] ~ "^mingw-w64-crt/" ||
+            patterns[p] ~ "^mingw-w64-libraries/winpthreads/(\\*|src/)") held = 1
+      if (held) print licence
+    }' "$copyright" | tr -s ' ' '\n' | grep -v -x -e '' -e and | sed -e 's/^ *//' \
+    -e 's/^expat$/MIT/' \
+    -e 's/^BSD-2-clause-NetBSD$/BSD-2-Clause/; s/^BSD-3-clause\(-.*\)\{0,1\}$/BSD-3-Clause/' \
+    -e 's/^\(L\{0,1\}GPL\)-\([0-9]\)+$/\1-\2.0-or-later/; s/^LGPL-2\.1+$/LGPL-2.1-or-later/' \
+    -e 's/^\(Cygwin\|David-Gay\|Keith-Marshall\|Lucent\|Permissive-Sun\)$/LicenseRef-\1/' \
+    -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
+}
+
+# Fails unless the bill of materials beside the release file RELEASE is published and says all
+# it should, each field held to the build by the check's own reading: RELEASE, of version
+# FILE_VERSION, and its program PROGRAM (the path in it, unpacked in $UNPACKED) by their hashes;
+# as its components paridispari, the packages linked in by the map MAP, each with its licence,
+# source and supplier, and the EXTERNAL packages that it loads (name:arch|range lines), if any;
+# as its tools the packages of TOOLS, the programs that built it; every purl canonical; dated by
+# the release, with an author, and every component in its dependencies.
 expect_bill_of_materials() {
-  local release=$1 program=$2 map=$3 runtimes=${4:-} bom=$1.cdx.json linked packages found
-  local expected
+  local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
+  shift 5
+  local linked package expected found package_name source_name source_version built_using purl
   expect_published "$bom"
-  jq -e --arg name "${release##*/}" --arg hash "$(sha256 "$release")" '.metadata.component |
-    .name == $name and .hashes == [{alg: "SHA-256", content: $hash}]' "$bom" >/dev/null ||
-    fail "$bom: expected to describe ${release##*/}, of SHA-256 $(sha256 "$release"), found:" \
-      "$(jq -c .metadata.component "$bom")"
-  found=$(jq -r '.components[0] | [.name, .version, .evidence.occurrences[0].location,
+  found=$(jq -r '.metadata.component | [.name, .version, .hashes[0].content] | join(" ")' "$bom")
+  expected="${release##*/} $file_version $(sha256 "$release")"
+  [[ $found == "$expected" ]] || fail "$bom: expected to describe $expected, found $found"
+  found=$(jq -r '.components[0] | [.name, .version, .purl, .evidence.occurrences[0].location,
     .hashes[0].content] | join(" ")' "$bom")
-  expected="paridispari $VERSION $program $(sha256 "$UNPACKED/$program")"
+  expected="paridispari $VERSION pkg:generic/paridispari@$VERSION $program"
+  expected+=" $(sha256 "$UNPACKED/$program")"
   [[ $found == "$expected" ]] || fail "$bom: expected the program $expected, found $found"
+  found=$(jq -r .metadata.timestamp "$bom")
+  expected=$(date -u -d "@$EPOCH" +%Y-%m-%dT%H:%M:%SZ)
+  [[ $found == "$expected" ]] || fail "$bom: expected the release's time $expected, found $found"
+  # The packages linked in, each at the version installed, with its licence, its source (as its
+  # Built-Using names it, where it does) and, for glibc, the C library's source release.
   linked=$(linked_packages "$map")
-  # shellcheck disable=SC2016,SC2086 # dpkg-query's own format; one package a word
-  packages=$(dpkg-query -W -f '${Package} ${Architecture} ${Version} Linked statically\n' $linked
-    [[ -z $runtimes ]] ||
-      dpkg-query -W -f '${Package} ${Architecture} ${Version} Linked dynamically\n' $runtimes)
-  diff <(sort <<<"$packages") <(jq -r '.components[1:][] | [.name,
-    (.purl | capture("arch=(?<arch>[^&]*)").arch), .version, (.description | sub(":.*"; ""))] |
-    join(" ")' "$bom" | sort) ||
-    fail "$bom: expected the packages that the program links (<), found those (>)"
-  while read -r package version; do
+  for package in $linked; do
     # shellcheck disable=SC2016 # dpkg-query's own format
-    [[ $(dpkg-query -W -f '${Version}' "$package") == "$version" ]] ||
-      fail "$bom: names the tool $package at $version, not the version installed"
-    echo "$bom: the tool $package, at the version installed, $version"
-  done < <(jq -r '.metadata.tools.components[] |
-    "\(.name):\(.purl | capture("arch=(?<arch>[^&]*)").arch) \(.version)"' "$bom")
+    read -r package_name source_name source_version built_using < <(dpkg-query -W \
+      -f '${Package} ${source:Package} ${source:Version} ${Built-Using}\n' "$package")
+    if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) ]]; then
+      source_name=${BASH_REMATCH[1]} source_version=${BASH_REMATCH[2]}
+    fi
+    purl=$(purl_of "$package")
+    echo "$purl $package_name Linked $source_name $source_version" \
+      "$([[ $source_name != glibc ]] || echo "glibc-$GLIBC_VERSION-source.tar")"
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    copyright_licences "$package" "$(dpkg-query -W -f '${source:Package}' "$package")" |
+      while read -r licence; do echo "$purl licence $licence"; done
+  done | sed 's/ $//' | sort >"$UNPACKED/expected-packages"
+  jq -r '.components[1:][] | select(.isExternal | not) | ([.purl, .name,
+    (.description | sub(" .*"; "")), .pedigree.ancestors[0].name, .pedigree.ancestors[0].version,
+    (.externalReferences[0].url // "")] | join(" ")), (.purl as $purl | .licenses[0].expression
+    | gsub("[()]"; "") | split(" AND ")[] | "\($purl) licence \(.)")' "$bom" |
+    sed 's/ $//' | sort >"$UNPACKED/found-packages"
+  diff "$UNPACKED/expected-packages" "$UNPACKED/found-packages" ||
+    fail "$bom: expected the packages that the program links (<), found those (>)"
+  # Every LicenseRef with its text, as its copyright file gives it.
+  jq -r '.components[] | .licenses[0].expressionDetails[]? | select(.licenseIdentifier |
+    startswith("LicenseRef-")) | "\(.licenseIdentifier) \(.text.content | split("\n")[0])"' \
+    "$bom" | while read -r ref first_line; do
+      grep -qF -- "$first_line" /usr/share/doc/*/copyright ||
+        fail "$bom: $ref's text is not that of a copyright file: $first_line"
+    done
+  # And glibc's permission to link its start files, with the text that its sources give it.
+  jq -e '[.components[] | .licenses[0].expression | scan("LicenseRef-[A-Za-z0-9.-]+"),
+    scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] - [.components[] |
+    .licenses[0].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
+    == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
+  ! jq -r '.components[] | .licenses[0].expressionDetails[]? | select(.licenseIdentifier |
+    endswith("GCC-exception-2.0")) | .text.content' "$bom" |
+    grep -v 'unlimited permission to link' ||
+    fail "$bom: the text of glibc's permission to link is not glibc's"
+  # The packages that the program loads, external, at the versions that the file depends on.
+  diff <(while IFS='|' read -r package range; do
+      [[ -z $package ]] || echo "$(purl_of "$package" "") vers:deb/$range"
+    done <<<"$external") \
+    <(jq -r '.components[] | select(.isExternal) | "\(.purl) \(.versionRange)"' "$bom") ||
+    fail "$bom: expected the packages that the program loads (<), found those (>)"
+  # The tools that ran, each at the version installed.
+  for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
+    echo "$(purl_of "$package") $(dpkg-query -W -f '${Version}' "$package")"
+  done >"$UNPACKED/expected-tools"
+  diff "$UNPACKED/expected-tools" <(jq -r '.metadata.tools.components[] |
+    "\(.purl) \(.version)"' "$bom" | sort) ||
+    fail "$bom: expected the tools that built it (<), found those (>)"
+  # Who made the document, who supplies each part, and what each depends on.
+  found=$(jq -r '.metadata as $m | [$m.component] + .components + $m.tools.components | .[] |
+      select(.supplier.name | not) | .name' "$bom")
+  [[ -z $found ]] || fail "$bom: expected a supplier of each component, found none of: $found"
+  found=$(jq -r '([.metadata.component] + .components | map(.["bom-ref"])) -
+    [.dependencies[].ref] | .[]' "$bom")
+  [[ -z $found ]] || fail "$bom: expected each component in the dependencies, found none of $found"
+  jq -e '(.metadata.authors | length > 0) and (.compositions | length > 0)' "$bom" >/dev/null ||
+    fail "$bom: expected an author and compositions"
+  echo "$bom: every field as the build made it"
 }
 
 # Prints the version of the Debian package PACKAGE, by default the host's C library, libc6-dev,
@@ -379,18 +495,37 @@ case $KIND.$check in
     [[ $KIND == linux ]] || readme=$tree/README.txt
     expect_readme_report "$readme" "$(echo "$tree"/bin/paridispari*)"
     ;;
-  linux.bill_of_materials) expect_bill_of_materials "$FILE" "$name/bin/paridispari" "$MAP" ;;
-  windows.bill_of_materials) expect_bill_of_materials "$FILE" "$name/bin/paridispari.exe" "$MAP" ;;
+  linux.bill_of_materials)
+    mapfile -t tools < <(cache_tools "$BUILD_DIR")
+    expect_bill_of_materials "$FILE" "$VERSION" "$name/bin/paridispari" "$MAP" "" \
+      "${tools[@]}" tar gzip
+    ;;
+  windows.bill_of_materials)
+    mapfile -t tools < <(cache_tools "$BUILD_DIR" RC)
+    expect_bill_of_materials "$FILE" "$VERSION" "$name/bin/paridispari.exe" "$MAP" "" \
+      "${tools[@]}" zip
+    ;;
   deb.bill_of_materials)
-    # The package's own build linked its program, which loads the libraries it names as needed.
+    # The package's own build linked its program, which loads the libraries it names as needed,
+    # each from a package that it depends on, with the versions that it depends on.
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-    runtimes=$("$READELF" -d "$UNPACKED/usr/bin/paridispari" |
+    architecture=$(dpkg-deb --field "$(deb)" Architecture)
+    depends=$(dpkg-deb --field "$(deb)" Depends | sed 's/, /\n/g')
+    external=$("$READELF" -d "$UNPACKED/usr/bin/paridispari" |
       sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | while read -r library; do
-        dpkg-query --search "*/$multiarch/$library" | sed 's/: .*//' | grep . ||
+        dpkg-query --search "*/$multiarch/$library" | sed -n '1s/:.*//p' | grep . ||
           fail "no Debian package holds $library, which the program loads"
-      done | sort -u)
-    expect_bill_of_materials "$(deb)" usr/bin/paridispari \
-      "$(echo "$FILE/paridispari-$VERSION"/obj-*/paridispari-*.map)" "$runtimes"
+      done | sort -u | while read -r package; do
+        range=$(sed -n "s/^$package (\([<>=]*\) \(.*\))$/\1\2/p" <<<"$depends" |
+          sed 's/^>>/>/; s/^<</</; s/^=//')
+        [[ -n $range ]] || fail "the package does not depend on $package with a version"
+        echo "$package:$architecture|$range"
+      done)
+    build=$(echo "$FILE/paridispari-$VERSION"/obj-*)
+    mapfile -t tools < <(cache_tools "$build")
+    expect_bill_of_materials "$(deb)" "$(dpkg-deb --field "$(deb)" Version)" \
+      usr/bin/paridispari "$build/paridispari-Release.map" "$external" \
+      "${tools[@]}" dh dpkg-buildpackage dpkg-deb
     ;;
   linux.relink)
     # The notice's commands relink the program: against unmodified copies of the C library it is
