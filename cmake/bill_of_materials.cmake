@@ -84,8 +84,8 @@ endfunction()
 # Writes FILE.cdx.json, with its .sha256: the CycloneDX bill of materials of the release file
 # FILE, of version FILE_VERSION, which holds the program PROGRAM (its path in FILE; BINARY is that
 # file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
-# that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE, the C library's
-# source release, where it holds glibc; the EXTERNALS that it loads, each as
+# that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE,
+# the C library's source release, where it holds glibc; the EXTERNALS that it loads, each as
 # name:architecture|version range; and the packages of the TOOLS that made it. It is dated by
 # EPOCH, and its serial number comes from FILE's name and hash, so that it is the same bytes
 # wherever FILE is.
