@@ -2,7 +2,7 @@
 # Debian builds a package from its upstream archive; the .deb lands in WORK_DIR, with its .sha256,
 # its bill of materials, .deb.cdx.json, and that file's .sha256.
 # Called as: cmake -DARCHIVE=... -DPREFIX=... -DWORK_DIR=... -DVERSION=... -DEPOCH=...
-#                  -P debian_package.cmake
+#                  -DGLIBC_VERSION=... -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 
@@ -55,19 +55,21 @@ foreach(depend IN LISTS depends)
     message(FATAL_ERROR "The package depends on '${depend}', which its bill of materials cannot "
                         "name")
   endif()
+  set(name ${CMAKE_MATCH_1})
+  set(relation "${CMAKE_MATCH_3}")
   set(range "*")
   if(CMAKE_MATCH_2)
-    string(REGEX REPLACE "^>>$" ">" relation "${CMAKE_MATCH_3}")
-    string(REGEX REPLACE "^<<$" "<" relation "${relation}")
+    set(range "${CMAKE_MATCH_4}")
+    # dpkg's << and >> are vers's < and >, and its = is vers's plain version.
+    string(REPLACE ">>" ">" relation "${relation}")
+    string(REPLACE "<<" "<" relation "${relation}")
     string(REGEX REPLACE "^=$" "" relation "${relation}")
-    set(range "${relation}${CMAKE_MATCH_4}")
+    set(range "${relation}${range}")
   endif()
-  list(APPEND externals "${CMAKE_MATCH_1}:${architecture}|${range}")
+  list(APPEND externals "${name}:${architecture}|${range}")
 endforeach()
-execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} libc6-dev:${architecture}
-                OUTPUT_VARIABLE glibc_version COMMAND_ERROR_IS_FATAL ANY)
 write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
   VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH}
-  GLIBC_SOURCE glibc-${glibc_version}-source.tar LINKED ${linked} EXTERNALS ${externals}
+  GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
   TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}")

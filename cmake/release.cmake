@@ -79,24 +79,16 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE
 file(READ README.md readme)
 if(WIN32)
   string(REGEX REPLACE "\n- Linux: [^\n]*" "" readme "${readme}")
-  # Beside a Windows program the documents are text files that Notepad opens from Explorer on
-  # every Windows the program runs on: Windows line ends, a byte order mark for their UTF-8, and
-  # links to the names they have there.
-  string(ASCII 239 187 191 bom)
+  include(cmake/windows_text.cmake)
   foreach(document IN ITEMS README.md LICENSE CHANGELOG.md)
     if(document STREQUAL "README.md")
       set(text "${readme}")
     else()
       file(READ ${document} text)
     endif()
-    foreach(linked IN ITEMS README.md LICENSE CHANGELOG.md)
-      get_filename_component(name ${linked} NAME_WE)
-      string(REPLACE "[${linked}](${linked})" "[${name}.txt](${name}.txt)" text "${text}")
-      string(REPLACE "](${linked})" "](${name}.txt)" text "${text}")
-    endforeach()
-    string(REPLACE "\n" "\r\n" text "${text}")
+    paridispari_windows_text(text "${text}")
     get_filename_component(name ${document} NAME_WE)
-    file(WRITE ${documents}/${name}.txt "${bom}${text}")
+    file(WRITE ${documents}/${name}.txt "${text}")
     install(FILES ${documents}/${name}.txt DESTINATION .)
   endforeach()
   math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
@@ -137,7 +129,7 @@ add_custom_target(release_archive ${stop_unreleasable}
           -DMAP=${PARIDISPARI_LINK_MAP} -DDOCS=${release_documents}
           -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
           "-DTOOLS=${build_tools}" -DTOOLCHAIN=${toolchain}
-          -DMULTILIB=${PARIDISPARI_MULTILIB}
+          -DMULTILIB=${PARIDISPARI_MULTILIB} -DGLIBC_VERSION=${glibc_version}
           -P ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake
   COMMENT "Packing ${release_name}.${release_format}"
   VERBATIM)
@@ -183,7 +175,7 @@ if(NOT WIN32)
     COMMAND ${CMAKE_COMMAND} -DARCHIVE=${source_archive}
             -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DWORK_DIR=${PROJECT_BINARY_DIR}
             -DVERSION=${PROJECT_VERSION} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
-            -P ${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake
+            -DGLIBC_VERSION=${glibc_version} -P ${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake
     COMMENT "Building the Debian package from ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
   add_dependencies(debian_package source_archive)

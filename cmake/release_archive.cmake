@@ -6,7 +6,7 @@
 # Beside it go its bill of materials, NAME.FORMAT.cdx.json, and that file's .sha256.
 # Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=... -DMAP=...
 #                  -DDOCS=... -DVERSION=... -DSOURCE=... -DTOOLS=... [-DTOOLCHAIN=...]
-#                  [-DMULTILIB=...]
+#                  [-DMULTILIB=...] [-DGLIBC_VERSION=...]
 #                  -P release_archive.cmake
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
 #   MAP    the linker's map of the program
@@ -15,6 +15,7 @@
 #   TOOLS  the programs that built the program: the compiler, the linker and so on
 #   TOOLCHAIN  the toolchain file, as a path in the sources, which glibc.txt names for relinking
 #   MULTILIB   the compiler's multilib folder, where a C library's folder holds its files
+#   GLIBC_VERSION  the version of glibc-source, the C library's source release
 cmake_minimum_required(VERSION 3.25)
 
 # A release holds what users run: the Release program, never another configuration's. CMake's
@@ -50,27 +51,20 @@ if(NOT EXISTS "${MAP}")
                       "bill of materials name what the map says the program holds")
 endif()
 paridispari_linked_packages(packages "${MAP}")
-# A Linux program's C library is Debian's glibc, at the version of the host's libc6-dev, whose
-# source ships beside it; any other, such as a cross toolchain's older copy, is refused before
-# its licence is looked up.
+# A Linux program's C library is Debian's glibc, built from the source that glibc-source holds
+# (GLIBC_VERSION), which ships beside it; any other, such as a cross toolchain's older copy, is
+# refused before its licence is looked up.
 file(STRINGS "${MAP}" libc REGEX "^/[^(]*/libc\\.a\\(" LIMIT_COUNT 1)
 if(libc)
   string(REGEX REPLACE "\\(.*" "" libc "${libc}")
   paridispari_packages_of(libc_package "${libc}")
-  set(sources "")
-  foreach(package IN ITEMS ${libc_package} libc6-dev)
-    execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${source:Package} \${source:Version}\n"
-                            ${package}
-                    OUTPUT_VARIABLE source COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX REPLACE "\n.*" "" source "${source}")
-    list(APPEND sources "${source}")
-  endforeach()
-  list(GET sources 0 linked_source)
-  list(GET sources 1 expected_source)
-  if(NOT linked_source STREQUAL expected_source)
+  execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${source:Package} \${source:Version}"
+                          ${libc_package}
+                  OUTPUT_VARIABLE linked_source COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT linked_source STREQUAL "glibc ${GLIBC_VERSION}")
     message(FATAL_ERROR "The program links ${libc} of ${libc_package}, built from "
-                        "${linked_source}, not the C library of libc6-dev, ${expected_source}, "
-                        "whose source the release ships")
+                        "${linked_source}, not the C library of glibc-source, whose source the "
+                        "release ships: glibc '${GLIBC_VERSION}' (Debian: libc6-dev, glibc-source)")
   endif()
 endif()
 set(notices "")
@@ -89,14 +83,14 @@ foreach(package IN LISTS packages)
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES notices)
-string(ASCII 239 187 191 bom)
+include(${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
 foreach(notice IN LISTS notices)
   string(REPLACE "|" ";" notice "${notice}")
   list(GET notice 0 name)
   list(GET notice 1 source)
   file(READ "${source}" text)
   if(FORMAT STREQUAL "zip")
-    string(REPLACE "\n" "\r\n" text "${bom}${text}")
+    paridispari_windows_text(text "${text}")
     string(APPEND name .txt)
   endif()
   file(WRITE "${staging}/${NAME}/${DOCS}/third-party/${name}" "${text}")
@@ -106,8 +100,7 @@ endforeach()
 set(glibc_package ${packages})
 list(FILTER glibc_package INCLUDE REGEX "^libc6-dev")
 if(glibc_package)
-  execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} ${glibc_package}
-                  OUTPUT_VARIABLE glibc_version COMMAND_ERROR_IS_FATAL ANY)
+  set(glibc_version ${GLIBC_VERSION})
   # The notice names the package as its folder in third-party/ does, without the architecture,
   # and the folder of a modified glibc as this toolchain looks for its files there.
   string(REGEX REPLACE ":.*" "" glibc_package "${glibc_package}")

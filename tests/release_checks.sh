@@ -258,7 +258,7 @@ expect_bill_of_materials() {
         fail "$bom: $ref's text is not that of a copyright file: $first_line"
     done
   # And glibc's permission to link its start files, with the text that its sources give it.
-  jq -e '[.components[] | .licenses[0].expression | scan("LicenseRef-[A-Za-z0-9.-]+"),
+  jq -e '[.components[] | .licenses[0].expression // empty | scan("LicenseRef-[A-Za-z0-9.-]+"),
     scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] - [.components[] |
     .licenses[0].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
     == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
@@ -306,7 +306,7 @@ printed_report() {
 
 # Fails unless the README README shows, in its first fenced block, the report that PROGRAM prints.
 expect_readme_report() {
-  diff <(awk '/^```/ { block++; next } block == 1' "$1" | tr -d '\r') <(printed_report "$2") ||
+  diff <(awk -f "$SOURCE_DIR/tests/readme_report.awk" "$1" | tr -d '\r') <(printed_report "$2") ||
     fail "$1 shows a report (<) other than the one its program prints (>)"
 }
 
@@ -524,7 +524,7 @@ case $KIND.$check in
     build=$(echo "$FILE/paridispari-$VERSION"/obj-*)
     mapfile -t tools < <(cache_tools "$build")
     expect_bill_of_materials "$(deb)" "$(dpkg-deb --field "$(deb)" Version)" \
-      usr/bin/paridispari "$build/paridispari-Release.map" "$external" \
+      usr/bin/paridispari "$(echo "$build"/paridispari-*.map)" "$external" \
       "${tools[@]}" dh dpkg-buildpackage dpkg-deb
     ;;
   linux.relink)

@@ -1,7 +1,23 @@
-# Runs the built program once in the way CASE names and checks its output, error stream and status.
-# Called by CTest as:
-#   cmake -DPROGRAM=... -DCASE=... [-DEMULATOR=...] [-DWINDOWS=ON] -P run_program.cmake
+# Runs the built program once in the way CASE names and checks its output, error stream and status;
+# without a CASE, in every way, one after the other. Called by CTest, and by the installed
+# package's test, as:
+#   cmake -DPROGRAM=... [-DCASE=...] [-DEMULATOR=...] [-DWINDOWS=ON] -P run_program.cmake
+# Included, it only names the cases, in paridispari_program_cases.
 cmake_minimum_required(VERSION 3.25)
+set(paridispari_program_cases report arguments_are_ignored stdin_is_left_unread full_device_fails
+    closed_stdout_fails closed_pipe)
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  return()
+endif()
+if(NOT DEFINED CASE)
+  foreach(case IN LISTS paridispari_program_cases)
+    execute_process(COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=${PROGRAM}" -DCASE=${case}
+                            "-DEMULATOR=${EMULATOR}" "-DWINDOWS=${WINDOWS}"
+                            -P "${CMAKE_CURRENT_LIST_FILE}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  return()
+endif()
 
 set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/run_program_${CASE}")
 file(REMOVE_RECURSE "${work_dir}")
