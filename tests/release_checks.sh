@@ -275,7 +275,7 @@ expect_bill_of_materials() {
   # The tools that ran, each at the version installed.
   for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
     echo "$(purl_of "$package") $(dpkg-query -W -f '${Version}' "$package")"
-  done >"$UNPACKED/expected-tools"
+  done | sort >"$UNPACKED/expected-tools"
   diff "$UNPACKED/expected-tools" <(jq -r '.metadata.tools.components[] |
     "\(.purl) \(.version)"' "$bom" | sort) ||
     fail "$bom: expected the tools that built it (<), found those (>)"
