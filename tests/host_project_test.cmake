@@ -57,9 +57,10 @@ ${link}
 add_test(NAME host_runs COMMAND host)
 install(TARGETS host)\n")
   set(build "${dir}/build")
+  # A multi-config generator leaves the build type unused, alone, and says so.
   run_host(configured configure "${CMAKE_COMMAND}" -S "${dir}" -B "${build}" -G "${GENERATOR}"
            "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_BUILD_TYPE=${build_type}"
-           -DCMAKE_EXPORT_COMPILE_COMMANDS=ON ${ARGN})
+           -DCMAKE_EXPORT_COMPILE_COMMANDS=ON --no-warn-unused-cli ${ARGN})
   run_host(output build "${CMAKE_COMMAND}" --build "${build}" --verbose --config Release)
   file(READ "${build}/compile_commands.json" compiled)
   string(JSON count LENGTH "${compiled}")
@@ -76,6 +77,8 @@ install(TARGETS host)\n")
   if(NOT commands OR NOT linked)
     message(FATAL_ERROR "the host's build shows no compile and link of its own:\n${output}")
   endif()
+  # Ninja counts the build's steps before each command it shows.
+  list(TRANSFORM linked REPLACE "^\\[[0-9]+/[0-9]+\\] " "")
   list(APPEND commands ${linked})
   string(REPLACE "${dir}" "<host>" commands "${commands}")
   file(STRINGS "${build}/CMakeCache.txt" flags REGEX "^CMAKE_[A-Z_]*FLAGS[A-Z_]*:")
