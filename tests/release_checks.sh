@@ -122,7 +122,7 @@ relink_in() {
   path=$(system_glibc_files "$map")
   [[ -z $path ]] || fail "$map: the relinked program took from the installed C library: $path"
   for path in libc.a crt1.o crti.o crtn.o; do
-    grep -Fq "$(realpath "$files/$path")" <(sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' \
+    grep -F "$(realpath "$files/$path")" >/dev/null <(sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' \
       -e 's/^LOAD \(\/.*\)$/\1/p' "$map" | xargs -d '\n' realpath) ||
       fail "$map: the relinked program took no $path from $files"
   done
