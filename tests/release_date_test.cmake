@@ -35,6 +35,8 @@ Sun, 20 Dec 2026 09:00 +0000
 |dpkg|1700000000|undated|read: 2023-11-14 1700000000, no release: dpkg-parsechangelog reads no date
 |dpkg|<unset>|negative|read: , no release: debian/changelog:5: the top entry's trailer dates it \
 before 1970: ' -- A <a@example.org> Thu, 01 Jan 1970 00:00:00 +0100'.
+|dpkg|<unset>|negative one blank|read: , no release: debian/changelog:5: the top entry's trailer \
+dates it before 1970: ' -- A <a@example.org> Thu, 01 Jan 1970 00:00:00 +0100'.
 |dpkg|<unset>|day 0|read: 2026-11-30 1796029200, no release: .
 |dpkg|<unset>|empty|read: , no release: debian/changelog: the top entry is not for 1.0.1-1, the \
 version in project(), but '' (debian/changelog(l0): found end of file where expected first heading
@@ -60,6 +62,8 @@ set(changelog_dated "${header}${trailer}${older}")
 set(changelog_undated "${header}\n -- A <a@example.org>  Sun, 20 Dec 2026 09:00 +0000\n${older}")
 set(changelog_negative
     "${header}\n -- A <a@example.org>  Thu, 01 Jan 1970 00:00:00 +0100\n${older}")
+set(changelog_negative_one_blank
+    "${header}\n -- A <a@example.org> Thu, 01 Jan 1970 00:00:00 +0100\n${older}")
 set(changelog_day_0 "${header}\n -- A <a@example.org>  Mon, 00 Dec 2026 09:00:00 +0000\n${older}")
 set(changelog_empty "")
 set(changelog_long "${header}${changes}${trailer}${older}")
