@@ -88,8 +88,9 @@ endfunction()
 
 build_host(alone "")
 build_host(with "${takes_in}" ${options})
-# paridispari gives the host its include folder and C++17, and nothing else.
-string(REPLACE " -I${SOURCE_DIR}/src" "" taken_commands "${with_commands}")
+# paridispari gives the host its include folder, quoted where its path holds a blank, and C++17.
+string(REPLACE " -I\"${SOURCE_DIR}/src\"" "" taken_commands "${with_commands}")
+string(REPLACE " -I${SOURCE_DIR}/src" "" taken_commands "${taken_commands}")
 foreach(host IN ITEMS alone taken)
   string(REGEX REPLACE " -std=[^ ]+" "" ${host}_commands "${${host}_commands}")
   string(REGEX REPLACE " +" " " ${host}_commands "${${host}_commands}")
