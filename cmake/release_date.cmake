@@ -9,13 +9,17 @@
 # status line where the date came from. NOTES is CHANGELOG.md. A SOURCE_DATE_EPOCH that is set but
 # is not a date from 1970 to 9999, digits only, stops configuring; set to "", it counts as unset.
 function(paridispari_release changelog notes version)
-  set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
-  set(source_date_epoch_as_set "$ENV{SOURCE_DATE_EPOCH}")
+  set(source_date_epoch "")
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  set(source_date_epoch_as_set "${source_date_epoch}")
   if(source_date_epoch MATCHES "^[0-9]+$")
     string(REGEX REPLACE "^0+([0-9])" "\\1" source_date_epoch "${source_date_epoch}")
     # The last second of 9999, the latest that GCC takes for __DATE__.
     if(source_date_epoch GREATER 253402300799)
-      message(FATAL_ERROR "SOURCE_DATE_EPOCH is $ENV{SOURCE_DATE_EPOCH}, later than the year 9999")
+      message(FATAL_ERROR "SOURCE_DATE_EPOCH is ${source_date_epoch_as_set}, later than the year "
+                          "9999")
     endif()
   elseif(NOT source_date_epoch STREQUAL "")
     message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${source_date_epoch}', which is not a date: it "
@@ -25,6 +29,8 @@ function(paridispari_release changelog notes version)
   # dpkg's fields of the top entry, and what it says of the changelog, on one line.
   find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
   set(status "")
+  set(fields "")
+  set(said "")
   if(DPKG_PARSECHANGELOG)
     execute_process(COMMAND "${DPKG_PARSECHANGELOG}" -l "${changelog}"
                     OUTPUT_VARIABLE fields ERROR_VARIABLE said RESULT_VARIABLE status)
