@@ -114,9 +114,11 @@ else()
   set(archive_checks contents entries program documents manual_page bill_of_materials relink)
 endif()
 # The toolchain file, which glibc.txt names for relinking, as a path in the sources.
+# CMake keeps it as given, which a configure run again in the same build may give relative.
 set(toolchain "")
 if(CMAKE_TOOLCHAIN_FILE)
-  file(RELATIVE_PATH toolchain ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
+  get_filename_component(toolchain ${CMAKE_TOOLCHAIN_FILE} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH toolchain ${PROJECT_SOURCE_DIR} ${toolchain})
 endif()
 # The programs that build the program, which its bill of materials names.
 set(build_tools ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_STRIP} ${CMAKE_COMMAND})

@@ -101,29 +101,34 @@ system_glibc_files() {
 
 # Runs the relinking commands of the archive's glibc.txt, as they stand, in the folder WORK, with
 # the C library's folder FOLDER, which holds a copy of what the program took from the installed
-# one, laid out as the notice says. Fails unless the relinked program's map names that folder for
-# every glibc file that the link took, its libc.a and start files among them.
+# one, laid out as the notice says, and changed by the command CHANGE, if any. Fails unless the
+# relinked program's map names that folder for every glibc file that the link took, its libc.a
+# and start files among them. Run again in the same WORK, the commands link the program again.
 relink_in() {
   local work=$1 folder=$2 notice=$tree/share/doc/paridispari/third-party/glibc.txt commands
-  local subfolder files path map
+  local subfolder files path map taken
   commands=$(sed -n 's/^    //p' "$notice")
   [[ $commands == *"<folder>"* ]] || fail "$notice gives no commands that name <folder>"
   subfolder=$(sed -n 's/.* in the subfolder \([^ ]*\) of one folder, .*/\1/p' "$notice")
   files=$folder/${subfolder:-.}
-  mkdir -p "$work" "$files"
-  ln -s "$SOURCE_DIR" "$work/paridispari-$VERSION"
-  system_glibc_files "$MAP" | xargs -d '\n' cp -t "$files"
-  # A linker script names its archives without a folder, so that the link finds them beside it.
-  if grep -q 'GNU ld script' "$files/libm.a"; then sed -i 's|/[^ ]*/||g' "$files/libm.a"; fi
+  if [[ ! -e $work/paridispari-$VERSION ]]; then
+    mkdir -p "$work" "$files"
+    ln -s "$SOURCE_DIR" "$work/paridispari-$VERSION"
+    system_glibc_files "$MAP" | xargs -d '\n' cp -t "$files"
+    # A linker script names its archives without a folder, so that the link finds them beside it.
+    if grep -q 'GNU ld script' "$files/libm.a"; then sed -i 's|/[^ ]*/||g' "$files/libm.a"; fi
+  fi
   [[ -z ${3:-} ]] || "$3" "$files"
+  rm -f "$work/build/paridispari"
   (cd "$work" && bash -euo pipefail -c "${commands//<folder>/$folder}") ||
     fail "the commands of $notice failed, run in $work: ${commands//<folder>/$folder}"
   map=$work/build/paridispari-Release.map
   path=$(system_glibc_files "$map")
   [[ -z $path ]] || fail "$map: the relinked program took from the installed C library: $path"
+  taken=$(sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\)$/\1/p' "$map" |
+    xargs -d '\n' realpath)
   for path in libc.a crt1.o crti.o crtn.o; do
-    grep -F "$(realpath "$files/$path")" >/dev/null <(sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' \
-      -e 's/^LOAD \(\/.*\)$/\1/p' "$map" | xargs -d '\n' realpath) ||
+    grep -Fx "$(realpath "$files/$path")" <<<"$taken" ||
       fail "$map: the relinked program took no $path from $files"
   done
   echo "$map: every glibc file from $files"
@@ -534,12 +539,12 @@ case $KIND.$check in
     "$STRIP" -o "$UNPACKED/relink/stripped" "$UNPACKED/relink/build/paridispari"
     cmp "$UNPACKED/relink/stripped" "$tree/bin/paridispari" ||
       fail "relinked against the same C library and stripped, the program is not the shipped one"
-    relink_in "$UNPACKED/modified" "$UNPACKED/modified/glibc" replace_strerror
+    relink_in "$UNPACKED/relink" "$UNPACKED/relink/glibc" replace_strerror
     # shellcheck disable=SC2086 # the emulator's words
-    expect_failure $EMULATOR "$UNPACKED/modified/build/paridispari" >/dev/full \
-      2>"$UNPACKED/modified/errors"
-    grep -x "paridispari: .*: strerror replaced" "$UNPACKED/modified/errors" ||
-      fail "relinked with a replaced strerror, the program said: $(cat "$UNPACKED/modified/errors")"
+    expect_failure $EMULATOR "$UNPACKED/relink/build/paridispari" >/dev/full \
+      2>"$UNPACKED/relink/errors"
+    grep -x "paridispari: .*: strerror replaced" "$UNPACKED/relink/errors" ||
+      fail "relinked with a replaced strerror, the program said: $(cat "$UNPACKED/relink/errors")"
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
