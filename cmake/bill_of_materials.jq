@@ -35,8 +35,8 @@ def held: {
 
 def rows: split("\n") | map(select(length > 0) | split("\t"));
 def supplier: {name: $distro_name, url: [$distro_url]};
-# A package URL as the purl specification writes it: the name percent-encoded (a + as %2B), a
-# Debian version as it stands.
+# A package URL in its canonical form, as packageurl-js writes it: the name percent-encoded (a +
+# as %2B), a Debian version as it stands.
 def purl($name; $arch; $version):
   "pkg:deb/\($distro_id)/\($name | @uri)\(if $version then "@\($version)" else "" end)"
   + "?arch=\($arch)&distro=\($distro_id)-\($distro_version)";

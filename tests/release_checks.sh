@@ -161,8 +161,8 @@ cache_tools() {
 }
 
 # Prints the package URL of the Debian package PACKAGE (a name, with :architecture where several
-# can be installed), of the version installed unless told another VERSION ("" for none), as the
-# purl specification writes it: the name's + as %2B, a Debian version as it stands.
+# can be installed), of the version installed unless told another VERSION ("" for none), in its
+# canonical form: the name's + as %2B, a Debian version as it stands.
 purl_of() {
   local name arch version
   # shellcheck disable=SC2016 # dpkg-query's own format
