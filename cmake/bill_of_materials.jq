@@ -55,6 +55,11 @@ def licence:
   | if ($copyright | test("^Format: ")) | not then
       {expression: (by_source[$source] // error("no licence is known for the source package "
         + "\($source), whose copyright file is free text: add it to bill_of_materials.jq"))}
+      | if .expression | test("WITH GCC-exception-2.0") then
+          .expressionDetails = [{licenseIdentifier: "LGPL-2.1-or-later WITH GCC-exception-2.0",
+            text: {contentType: "text/plain", content: ($glibc_permission | if . == "" then
+              error("glibc's permission to link its start files is unknown") else . end)}}]
+        else . end
     else
       ($copyright | stanzas) as $stanzas
       | ($stanzas | map(select(.Files and (held[$source] == null
@@ -75,19 +80,14 @@ def licence:
                content: $text."License-text"}}]}
       | if .expressionDetails == [] then del(.expressionDetails) else . end
     end
-  | if .expression | test("WITH GCC-exception-2.0") then
-      .expressionDetails = [{licenseIdentifier: "LGPL-2.1-or-later WITH GCC-exception-2.0",
-        text: {contentType: "text/plain", content: ($glibc_permission
-          | if . == "" then error("glibc's permission to link its start files is unknown") else . end)}}]
-    else . end
   | [.];
 # The package's supplier, Debian, with the package's maintainer.
 def maintained: supplier + {contact: [.[6] | capture("^(?<name>.*) <(?<email>[^>]*)>$")]};
 def package($description):
-  . as $row | purl(.[1]; .[2]; .[3]) as $purl
+  purl(.[1]; .[2]; .[3]) as $purl
   # Built from the source that Built-Using names, where it names one, as a cross compiler's is.
-  | (($row[7] | capture("^(?<name>[^ ]+) \\(= (?<version>[^)]+)\\)")) // null)
-  | (. // {name: $row[4], version: $row[5]}) as $built_from | $row
+  | ((.[7] | capture("^(?<name>[^ ]+) \\(= (?<version>[^)]+)\\)")) // {name: .[4], version: .[5]})
+    as $built_from
   | {type: "library", "bom-ref": $purl, supplier: maintained,
      name: .[1], version: .[3], description: $description, scope: "required",
      licenses: licence, purl: $purl,
