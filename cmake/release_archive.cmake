@@ -54,6 +54,7 @@ paridispari_linked_packages(packages "${MAP}")
 # A Linux program's C library is Debian's glibc, built from the source that glibc-source holds
 # (GLIBC_VERSION), which ships beside it; any other, such as a cross toolchain's older copy, is
 # refused before its licence is looked up.
+set(libc_package "")
 file(STRINGS "${MAP}" libc REGEX "^/[^(]*/libc\\.a\\(" LIMIT_COUNT 1)
 if(libc)
   string(REGEX REPLACE "\\(.*" "" libc "${libc}")
@@ -97,13 +98,10 @@ foreach(notice IN LISTS notices)
 endforeach()
 # A program that holds glibc says so, and where its source is and how to relink the program with
 # a modified one, as glibc's licence, the LGPL, asks.
-set(glibc_package ${packages})
-list(FILTER glibc_package INCLUDE REGEX "^libc6-dev")
-if(glibc_package)
-  set(glibc_version ${GLIBC_VERSION})
+if(libc_package)
   # The notice names the package as its folder in third-party/ does, without the architecture,
   # and the folder of a modified glibc as this toolchain looks for its files there.
-  string(REGEX REPLACE ":.*" "" glibc_package "${glibc_package}")
+  string(REGEX REPLACE ":.*" "" glibc_package "${libc_package}")
   set(toolchain_line "")
   if(TOOLCHAIN)
     set(toolchain_line "      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} \\\n")
@@ -169,8 +167,8 @@ endif()
 # Its bill of materials adds the tools that packed it to those that built the program.
 list(APPEND TOOLS ${TAR} ${GZIP} ${ZIP})
 set(glibc_source "")
-if(glibc_package)
-  set(glibc_source glibc-${glibc_version}-source.tar)
+if(libc_package)
+  set(glibc_source glibc-${GLIBC_VERSION}-source.tar)
 endif()
 write_bill_of_materials(FILE "${archive}" FILE_VERSION ${VERSION} PROGRAM ${NAME}/${program}
   BINARY "${staging}/${NAME}/${program}" VERSION ${VERSION} SOURCE ${SOURCE} EPOCH ${EPOCH}
