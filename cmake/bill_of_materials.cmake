@@ -85,10 +85,10 @@ endfunction()
 # FILE, of version FILE_VERSION, which holds the program PROGRAM (its path in FILE; BINARY is that
 # file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
 # that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE,
-# the C library's source release, where it holds glibc; the EXTERNALS that it loads, each as
-# name:architecture|version range; and the packages of the TOOLS that made it. It is dated by
-# EPOCH, and its serial number comes from FILE's name and hash, so that it is the same bytes
-# wherever FILE is.
+# the C library's source release, where it holds glibc; the EXTERNALS that it loads, each its
+# name, architecture and version range, tab-separated; and the packages of the TOOLS that made
+# it. It is dated by EPOCH, and its serial number comes from FILE's name and hash, so that it is
+# the same bytes wherever FILE is.
 function(write_bill_of_materials)
   cmake_parse_arguments(PARSE_ARGV 0 "" ""
     "FILE;FILE_VERSION;PROGRAM;BINARY;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
@@ -107,11 +107,7 @@ function(write_bill_of_materials)
   if(linked MATCHES "\tglibc\t")
     glibc_permission(permission)
   endif()
-  set(externals "")
-  foreach(external IN LISTS _EXTERNALS)
-    string(REGEX REPLACE "^([^:]*):([^|]*)\\|(.*)$" "\\1\t\\2\t\\3\n" external "${external}")
-    string(APPEND externals "${external}")
-  endforeach()
+  list(JOIN _EXTERNALS "\n" externals)
   paridispari_packages_of(tools ${_TOOLS})
   package_rows(tools ${tools})
   file(STRINGS /etc/os-release os REGEX "^(ID|VERSION_ID|NAME|HOME_URL)=")

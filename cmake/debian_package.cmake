@@ -47,7 +47,8 @@ string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)\nVersion: ([^\n]*)
        "${fields}")
 set(architecture ${CMAKE_MATCH_2})
 set(package_version ${CMAKE_MATCH_3})
-# Each dependency as name:architecture|version range, in the purl project's vers syntax.
+# Each dependency as its name, architecture and version range, in the purl project's vers syntax,
+# a row for bill_of_materials.jq.
 string(REPLACE ", " ";" depends "${CMAKE_MATCH_1}")
 set(externals "")
 foreach(depend IN LISTS depends)
@@ -56,17 +57,15 @@ foreach(depend IN LISTS depends)
                         "name")
   endif()
   set(name ${CMAKE_MATCH_1})
-  set(relation "${CMAKE_MATCH_3}")
   set(range "*")
   if(CMAKE_MATCH_2)
-    set(range "${CMAKE_MATCH_4}")
     # dpkg's << and >> are vers's < and >, and its = is vers's plain version.
-    string(REPLACE ">>" ">" relation "${relation}")
+    string(REPLACE ">>" ">" relation "${CMAKE_MATCH_3}")
     string(REPLACE "<<" "<" relation "${relation}")
     string(REGEX REPLACE "^=$" "" relation "${relation}")
-    set(range "${relation}${range}")
+    set(range "${relation}${CMAKE_MATCH_4}")
   endif()
-  list(APPEND externals "${name}:${architecture}|${range}")
+  list(APPEND externals "${name}\t${architecture}\t${range}")
 endforeach()
 write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
