@@ -15,8 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The shipped program links Debian's own arm64 C library (libc6-dev:arm64, through multiarch),
 # the version that the other Linux programs hold, in place of the cross toolchain's older copy.
 if(EXISTS /usr/lib/aarch64-linux-gnu/libc.a)
-  set(PARIDISPARI_STATIC_LIBC_DIR /usr/lib/aarch64-linux-gnu CACHE PATH
-      "Link the static program with the C library (libc.a, libm.a) and start files in this folder")
+  set(PARIDISPARI_DEFAULT_STATIC_LIBC_DIR /usr/lib/aarch64-linux-gnu)
 endif()
 
 # qemu runs the tests; building only the program needs none. The program is linked statically;

@@ -121,7 +121,12 @@ endif()
 # sanitizers need their own dynamic runtimes, so they always link dynamically.
 add_library(paridispari_runtime INTERFACE)
 set(PARIDISPARI_MULTILIB "")
-set(PARIDISPARI_STATIC_LIBC_DIR "" CACHE PATH
+# A toolchain file may name the folder that it links by default.
+set(libc_dir "")
+if(DEFINED PARIDISPARI_DEFAULT_STATIC_LIBC_DIR)
+  set(libc_dir ${PARIDISPARI_DEFAULT_STATIC_LIBC_DIR})
+endif()
+set(PARIDISPARI_STATIC_LIBC_DIR "${libc_dir}" CACHE PATH
     "Link the static program with the C library (libc.a, libm.a) and start files in this folder")
 if(PARIDISPARI_STATIC_RUNTIME AND gnu_command_line AND NOT PARIDISPARI_SANITIZE
    AND NOT PARIDISPARI_FUZZ)
