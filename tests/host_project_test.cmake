@@ -25,15 +25,15 @@ set(host_environment "${CMAKE_COMMAND}" -E env --unset=CXXFLAGS --unset=CPPFLAGS
     --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL)
 
 # Runs COMMAND for what WHAT names, and stops, showing all it printed, where it fails or warns;
-# sets OUT to what it printed.
-function(run_host out what)
+# sets host_output to what it printed.
+function(run_host what)
   execute_process(COMMAND ${host_environment} ${ARGN} RESULT_VARIABLE status
                   OUTPUT_VARIABLE output ERROR_VARIABLE output)
   string(TOLOWER "${output}" lower)
   if(NOT status EQUAL 0 OR lower MATCHES "warning:|cmake warning")
     message(FATAL_ERROR "the host's ${what} failed or warned (${status}):\n${output}")
   endif()
-  set(${out} "${output}" PARENT_SCOPE)
+  set(host_output "${output}" PARENT_SCOPE)
 endfunction()
 
 # Writes the host in HOST, taking paridispari in or not (TAKES_IN), configures it with the
@@ -58,10 +58,10 @@ add_test(NAME host_runs COMMAND host)
 install(TARGETS host)\n")
   set(build "${dir}/build")
   # A multi-config generator leaves the build type unused, alone, and says so.
-  run_host(configured configure "${CMAKE_COMMAND}" -S "${dir}" -B "${build}" -G "${GENERATOR}"
+  run_host(configure "${CMAKE_COMMAND}" -S "${dir}" -B "${build}" -G "${GENERATOR}"
            "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_BUILD_TYPE=${build_type}"
            -DCMAKE_EXPORT_COMPILE_COMMANDS=ON --no-warn-unused-cli ${ARGN})
-  run_host(output build "${CMAKE_COMMAND}" --build "${build}" --verbose --config Release)
+  run_host(build "${CMAKE_COMMAND}" --build "${build}" --verbose --config Release)
   file(READ "${build}/compile_commands.json" compiled)
   string(JSON count LENGTH "${compiled}")
   set(commands "")
@@ -73,9 +73,9 @@ install(TARGETS host)\n")
       list(APPEND commands "${command}")
     endif()
   endforeach()
-  string(REGEX MATCHALL "[^\n]*-o ([^ ]*/)?host( |\n|$)[^\n]*" linked "${output}")
+  string(REGEX MATCHALL "[^\n]*-o ([^ ]*/)?host( |\n|$)[^\n]*" linked "${host_output}")
   if(NOT commands OR NOT linked)
-    message(FATAL_ERROR "the host's build shows no compile and link of its own:\n${output}")
+    message(FATAL_ERROR "the host's build shows no compile and link of its own:\n${host_output}")
   endif()
   # Ninja counts the build's steps before each command it shows.
   list(TRANSFORM linked REPLACE "^\\[[0-9]+/[0-9]+\\] " "")

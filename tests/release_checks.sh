@@ -87,12 +87,23 @@ notices() {
   done | sort -u
 }
 
+# Prints each file from outside the build that the link of the map MAP loaded, archive or object,
+# by its real path.
+map_files() {
+  sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\)$/\1/p' "$1" |
+    xargs -r -d '\n' realpath | sort -u
+}
+
+# Prints the Debian package of the C library that the link of the map MAP took members of.
+libc_package() {
+  package_of "$(sed -n 's/^\(\/[^(]*\/libc\.a\)(.*/\1/p' "$1" | sort -u)"
+}
+
 # Prints each file that the link of the map MAP took from Debian's own glibc (libc6-dev and its
 # multilib and cross kin), archive or object, by its real path.
 system_glibc_files() {
   local path owner
-  sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\.[ao]\)$/\1/p' "$1" |
-    xargs -r -d '\n' realpath | sort -u | while read -r path; do
+  map_files "$1" | while read -r path; do
       owner=$(dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null |
         sed -n '1s/: .*//p') || true
       [[ $owner != libc6-dev* ]] || echo "$path"
@@ -125,8 +136,7 @@ relink_in() {
   map=$work/build/paridispari-Release.map
   path=$(system_glibc_files "$map")
   [[ -z $path ]] || fail "$map: the relinked program took from the installed C library: $path"
-  taken=$(sed -n -e 's/^\(\/[^(]*\.a\)(.*/\1/p' -e 's/^LOAD \(\/.*\)$/\1/p' "$map" |
-    xargs -d '\n' realpath)
+  taken=$(map_files "$map")
   for path in libc.a crt1.o crti.o crtn.o; do
     grep -Fx "$(realpath "$files/$path")" <<<"$taken" ||
       fail "$map: the relinked program took no $path from $files"
@@ -405,7 +415,7 @@ linux_program() {
   [[ $("$READELF" -lW "$program" | grep -cE ' GNU_RELRO | GNU_STACK .* RW +0x') == 2 ]] ||
     fail "$program: expected a GNU_RELRO segment and a stack that is not executable"
   # Its C library is Debian's own, at the version of the host's, for every processor.
-  libc=$(package_of "$(sed -n 's/^\(\/[^ (]*\/libc\.a\)(.*/\1/p' "$MAP" | sort -u)")
+  libc=$(libc_package "$MAP")
   [[ $(package_version "$libc") == "$(package_version)" ]] ||
     fail "$program: expected the C library at libc6-dev's version, $(package_version), found" \
       "$libc at $(package_version "$libc")"
@@ -514,8 +524,9 @@ case $KIND.$check in
     # The package's own build linked its program, which loads the libraries it names as needed,
     # each from a package that it depends on, with the versions that it depends on.
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-    architecture=$(dpkg-deb --field "$(deb)" Architecture)
-    depends=$(dpkg-deb --field "$(deb)" Depends | sed 's/, /\n/g')
+    package_file=$(deb)
+    architecture=$(dpkg-deb --field "$package_file" Architecture)
+    depends=$(dpkg-deb --field "$package_file" Depends | sed 's/, /\n/g')
     external=$("$READELF" -d "$UNPACKED/usr/bin/paridispari" |
       sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | while read -r library; do
         dpkg-query --search "*/$multiarch/$library" | sed -n '1s/:.*//p' | grep . ||
@@ -528,7 +539,7 @@ case $KIND.$check in
       done)
     build=$(echo "$FILE/paridispari-$VERSION"/obj-*)
     mapfile -t tools < <(cache_tools "$build")
-    expect_bill_of_materials "$(deb)" "$(dpkg-deb --field "$(deb)" Version)" \
+    expect_bill_of_materials "$package_file" "$(dpkg-deb --field "$package_file" Version)" \
       usr/bin/paridispari "$(echo "$build"/paridispari-*.map)" "$external" \
       "${tools[@]}" dh dpkg-buildpackage dpkg-deb
     ;;
@@ -568,7 +579,7 @@ case $KIND.$check in
     # Every package and version that it names: the C library's package, as linked, and the
     # version of glibc-source.
     if [[ -e $notice ]]; then
-      libc=$(package_of "$(sed -n 's/^\(\/[^(]*\/libc\.a\)(.*/\1/p' "$MAP" | sort -u)")
+      libc=$(libc_package "$MAP")
       diff <(echo "${libc%%:*}") <(grep -o 'libc6-dev[a-z0-9-]*' "$notice" | sort -u) ||
         fail "$notice: expected to name the package linked (<), found those (>)"
       diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9][^ ]*[0-9a-z]' "$notice" |
