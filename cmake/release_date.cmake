@@ -81,12 +81,21 @@ installed")
     set(epoch ${Timestamp})
   endif()
 
+  # The top entry's heading is the first line that is not blank, as dpkg reads it.
+  set(heading "")
+  if(dpkg_dev)
+    file(READ "${changelog}" text LIMIT 4096)
+    string(REGEX MATCH "^[ \t\n]*\n" blank "${text}")
+    string(REGEX MATCHALL "\n" blank_lines "${blank}")
+    list(LENGTH blank_lines heading)
+    math(EXPR heading "${heading} + 1")
+  endif()
   set(unreleasable "${undated}")
   if(dpkg_dev AND NOT Version STREQUAL "${version}-1")
-    set(unreleasable "${changelog}: the top entry is not for ${version}-1, the version in \
-project(), but '${Version}'${said}: add an entry with dch -v ${version}-1")
+    set(unreleasable "${changelog}:${heading}: the top entry is not for ${version}-1, the version \
+in project(), but '${Version}'${said}: add an entry with dch -v ${version}-1")
   elseif(Distribution STREQUAL "UNRELEASED")
-    set(unreleasable "${changelog}: the top entry is UNRELEASED: mark it released with \
+    set(unreleasable "${changelog}:${heading}: the top entry is UNRELEASED: mark it released with \
 dch --release")
   endif()
 

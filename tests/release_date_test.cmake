@@ -38,14 +38,15 @@ before 1970: ' -- A <a@example.org> Thu, 01 Jan 1970 00:00:00 +0100'.
 |dpkg|<unset>|negative one blank|read: , no release: debian/changelog:5: the top entry's trailer \
 dates it before 1970: ' -- A <a@example.org> Thu, 01 Jan 1970 00:00:00 +0100'.
 |dpkg|<unset>|day 0|read: 2026-11-30 1796029200, no release: .
-|dpkg|<unset>|empty|read: , no release: debian/changelog: the top entry is not for 1.0.1-1, the \
+|dpkg|<unset>|empty|read: , no release: debian/changelog:1: the top entry is not for 1.0.1-1, the \
 version in project(), but '' (debian/changelog(l0): found end of file where expected first heading
-|dpkg|1700000000|empty|read: 2023-11-14 1700000000, no release: debian/changelog: the top entry is
+|dpkg|1700000000|empty|read: 2023-11-14 1700000000, no release: debian/changelog:1: the top entry is
 |dpkg|<unset>|long|read: 2026-12-20 1797757200, no release: .
-|dpkg|<unset>|unreleased|read: 2026-12-20 1797757200, no release: debian/changelog: the top entry \
-is UNRELEASED: mark it released with dch --release.
-|dpkg|<unset>|older|no release: debian/changelog: the top entry is not for 1.0.1-1, the version in \
-project(), but '1.0.0-1': add an entry with dch -v 1.0.1-1.
+|dpkg|<unset>|unreleased|read: 2026-12-20 1797757200, no release: debian/changelog:1: the top \
+entry is UNRELEASED: mark it released with dch --release.
+|dpkg|<unset>|older|no release: debian/changelog:1: the top entry is not for 1.0.1-1, the version \
+in project(), but '1.0.0-1': add an entry with dch -v 1.0.1-1.
+|dpkg|<unset>|older after a blank|no release: debian/changelog:2: the top entry is not for 1.0.1-1
 |nodpkg|<unset>|dated|Release date: 2026-12-20, the day of CHANGELOG.md's entry for 1.0.1, as \
 dpkg-parsechangelog (Debian: dpkg-dev), which reads debian/changelog, is not installed.
 |nodpkg|<unset>|dated|read: 2026-12-20 , no release: dpkg-parsechangelog (Debian: dpkg-dev), \
@@ -69,6 +70,7 @@ set(changelog_empty "")
 set(changelog_long "${header}${changes}${trailer}${older}")
 string(REPLACE "unstable" "UNRELEASED" changelog_unreleased "${header}${trailer}${older}")
 string(REGEX REPLACE "^\n" "" changelog_older "${older}")
+set(changelog_older_after_a_blank "${older}")
 
 set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/release_date_test")
 file(REMOVE_RECURSE "${work_dir}")
