@@ -26,13 +26,13 @@ if(NOT config STREQUAL "RELEASE")
                       "configuration: build it with --config Release, or configure a "
                       "single-config build with -DCMAKE_BUILD_TYPE=Release")
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 # A zip's entries hold their times as MS-DOS does, from 1980 to 2107, in steps of two seconds that
 # Info-ZIP rounds up.
 if(FORMAT STREQUAL "zip" AND (EPOCH LESS 315532800 OR EPOCH GREATER 4354819198))
   message(FATAL_ERROR "A zip holds dates from 1980 to 2107, and the release is dated ${EPOCH} "
                       "seconds since 1970 UTC")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 
 set(staging "${BUILD}/release-staging")
 set(archive "${BUILD}/${NAME}.${FORMAT}")
