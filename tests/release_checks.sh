@@ -54,14 +54,20 @@ unpack() {
     fail "$package: the files above differ from those expected (<) and found (>)"
 }
 
-# Prints the Debian package that holds the file PATH, as dpkg-query names it. On a merged /usr,
-# dpkg may know a file under /usr by its name outside it.
-package_of() {
+# Prints the Debian package that holds the file PATH, as dpkg-query names it, or nothing where
+# none does. On a merged /usr, dpkg may know a file under /usr by its name outside it.
+owner_of() {
   local path
   path=$(realpath "$1")
   # dpkg-query fails when either name is unknown to it.
   { dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null || true; } |
-    sed -n '1s/: .*//p' | grep . || fail "no Debian package holds $path, which the program took"
+    sed -n '1s/: .*//p'
+}
+
+# Prints the Debian package that holds the file PATH, which the program took, and fails where
+# none does.
+package_of() {
+  owner_of "$1" | grep . || fail "no Debian package holds $(realpath "$1"), which the program took"
 }
 
 # Prints the Debian packages that gave the program at least one object, by the linker's map MAP:
@@ -102,11 +108,9 @@ libc_package() {
 # Prints each file that the link of the map MAP took from Debian's own glibc (libc6-dev and its
 # multilib and cross kin), archive or object, by its real path.
 system_glibc_files() {
-  local path owner
+  local path
   map_files "$1" | while read -r path; do
-      owner=$(dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null |
-        sed -n '1s/: .*//p') || true
-      [[ $owner != libc6-dev* ]] || echo "$path"
+      [[ $(owner_of "$path") != libc6-dev* ]] || echo "$path"
     done
 }
 
@@ -228,7 +232,8 @@ copyright_licences() {
 expect_bill_of_materials() {
   local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
   shift 5
-  local linked package expected found package_name source_name source_version built_using purl
+  local linked package expected found package_name source_name own_source source_version
+  local built_using purl
   expect_published "$bom"
   found=$(jq -r '.metadata.component | [.name, .version, .hashes[0].content] | join(" ")' "$bom")
   expected="${release##*/} $file_version $(sha256 "$release")"
@@ -248,14 +253,14 @@ expect_bill_of_materials() {
     # shellcheck disable=SC2016 # dpkg-query's own format
     read -r package_name source_name source_version built_using < <(dpkg-query -W \
       -f '${Package} ${source:Package} ${source:Version} ${Built-Using}\n' "$package")
+    own_source=$source_name
     if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) ]]; then
       source_name=${BASH_REMATCH[1]} source_version=${BASH_REMATCH[2]}
     fi
     purl=$(purl_of "$package")
     echo "$purl $package_name Linked $source_name $source_version" \
       "$([[ $source_name != glibc ]] || echo "glibc-$GLIBC_VERSION-source.tar")"
-    # shellcheck disable=SC2016 # dpkg-query's own format
-    copyright_licences "$package" "$(dpkg-query -W -f '${source:Package}' "$package")" |
+    copyright_licences "$package" "$own_source" |
       while read -r licence; do echo "$purl licence $licence"; done
   done | sed 's/ $//' | sort >"$UNPACKED/expected-packages"
   jq -r '.components[1:][] | select(.isExternal | not) | ([.purl, .name,
@@ -289,7 +294,7 @@ expect_bill_of_materials() {
     fail "$bom: expected the packages that the program loads (<), found those (>)"
   # The tools that ran, each at the version installed.
   for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
-    echo "$(purl_of "$package") $(dpkg-query -W -f '${Version}' "$package")"
+    echo "$(purl_of "$package") $(package_version "$package")"
   done | sort >"$UNPACKED/expected-tools"
   diff "$UNPACKED/expected-tools" <(jq -r '.metadata.tools.components[] |
     "\(.purl) \(.version)"' "$bom" | sort) ||
