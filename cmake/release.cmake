@@ -192,5 +192,5 @@ if(NOT WIN32)
     VERBATIM)
   add_dependencies(debian_package source_archive)
   paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} contents lintian documents
-                             bill_of_materials)
+                             bill_of_materials undated)
 endif()

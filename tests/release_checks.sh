@@ -655,6 +655,43 @@ case $KIND.$check in
     expect_run_first "$readme" '- `paridispari`, and its manual page: `man paridispari`' 'unpacked'
     expect_readme_report "$readme" "$UNPACKED/usr/bin/paridispari"
     ;;
+  deb.undated)
+    # With its top entry's trailer broken, the source release configures without a warning,
+    # quoting in one status line what dpkg says, with its line, and builds an undated page. Every
+    # release target then stops, and so does the package's build, quoting it too.
+    rm -rf "$UNPACKED/undated"
+    mkdir "$UNPACKED/undated"
+    tar -xzf "$BUILD_DIR/paridispari-$VERSION.tar.gz" -C "$UNPACKED/undated"
+    cd "$UNPACKED/undated/paridispari-$VERSION"
+    sed -i '0,/^ -- /s/^ -- /  -- /' debian/changelog
+    undated='dpkg-parsechangelog reads no date in the top entry of .*debian/changelog'
+    undated+=' (.*(l[0-9]*): .*'
+    log=$UNPACKED/undated/log
+    # Built the way that its status line says: dated by neither debian/changelog nor
+    # SOURCE_DATE_EPOCH, until the release targets' build, which this sets to the release's date.
+    unset SOURCE_DATE_EPOCH
+    { cmake -S . -B build-undated -DBUILD_TESTING=OFF &&
+      cmake --build build-undated --target paridispari &&
+      SOURCE_DATE_EPOCH=$EPOCH cmake -S . -B build-dated -DBUILD_TESTING=OFF; } >"$log" 2>&1 ||
+      fail "the copy with an undated changelog did not configure and build: $(cat "$log")"
+    ! grep -i warning "$log" || fail "the copy with an undated changelog warned, as above"
+    grep -x -- "-- Release date: none\. $undated" "$log" ||
+      fail "configuring did not quote in one status line what dpkg said, with its line, but: \
+$(cat "$log")"
+    head -n1 build-undated/paridispari.1 | grep -x '.TH PARIDISPARI 1 "" "paridispari [^"]*" .*' ||
+      fail "build-undated/paridispari.1 is dated, or its title line is broken"
+    for target in release_archive debian_package; do
+      ! cmake --build build-dated --target $target >"$log" 2>&1 ||
+        fail "$target was made from an undated changelog"
+      grep -x "No release: $undated" "$log" ||
+        fail "$target did not stop, quoting what dpkg said: $(cat "$log")"
+    done
+    ! dpkg-buildpackage --build=binary --no-sign >"$log" 2>&1 ||
+      fail "dpkg-buildpackage built a package from an undated changelog"
+    # CMake folds the message's lines.
+    tr -s '\n ' '  ' <"$log" | grep -o "No release: $undated" ||
+      fail "dpkg-buildpackage did not stop, quoting what dpkg said: $(cat "$log")"
+    ;;
   *) fail "no check $check is known for a release file of the kind $KIND" ;;
 esac
 echo "$KIND $check: passed"
