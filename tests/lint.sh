@@ -12,7 +12,7 @@ needs() {
   local version
   command -v "$1" >/dev/null || { echo "SKIPPED: $1 is not installed"; exit 0; }
   [[ -n ${2:-} ]] || return 0
-  version=$("$1" --version | grep -o -m1 '[0-9][0-9.]*' || true)
+  version=$("$1" --version 2>/dev/null | grep -o -m1 '[0-9][0-9.]*' || true)
   [[ $version == "$2".* ]] ||
     { echo "SKIPPED: $1 is at ${version:-no version}, not at $2"; exit 0; }
 }
