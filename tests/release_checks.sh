@@ -174,15 +174,18 @@ cache_tools() {
   done
 }
 
-# Prints the package URL of the Debian package PACKAGE (a name, with :architecture where several
-# can be installed), of the version installed unless told another VERSION ("" for none), in its
-# canonical form: the name's + as %2B, a Debian version as it stands.
+# Prints the canonical package URL of the Debian package NAME, of the architecture ARCH and the
+# version VERSION ("" for none): the name's + as %2B, a Debian version as it stands.
+purl() { echo "pkg:deb/debian/${1//+/%2B}${3:+@$3}?arch=$2&distro=debian-12"; }
+
+# Prints the package URL of the installed Debian package PACKAGE (a name, with :architecture
+# where several can be installed), of the version installed unless told another VERSION ("" for
+# none).
 purl_of() {
   local name arch version
   # shellcheck disable=SC2016 # dpkg-query's own format
   read -r name arch version < <(dpkg-query -W -f '${Package} ${Architecture} ${Version}\n' "$1")
-  version=${2-$version}
-  echo "pkg:deb/debian/${name//+/%2B}${version:+@$version}?arch=$arch&distro=debian-12"
+  purl "$name" "$arch" "${2-$version}"
 }
 
 # Prints the licence that the copyright file of the Debian package PACKAGE, built from SOURCE,
@@ -222,52 +225,94 @@ copyright_licences() {
     -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
 }
 
+# Prints the name-based (SHA-1) UUID of the text NAME in the URL namespace, as RFC 4122 makes it.
+uuid5() {
+  local hex
+  hex=$({ printf '%b' "$(sed 's/-//g; s/../\\x&/g' <<<6ba7b811-9dad-11d1-80b4-00c04fd430c8)"
+    printf '%s' "$1"; } | sha1sum | cut -c1-32)
+  hex=${hex:0:12}5${hex:13:3}$(printf '%x' $((0x${hex:16:1} & 3 | 8)))${hex:17:15}
+  echo "${hex:0:8}-${hex:8:4}-${hex:12:4}-${hex:16:4}-${hex:20:12}"
+}
+
+# Prints its words joined by |, one field of a line that a check compares after another.
+fields() { (IFS='|' && echo "$*"); }
+
+# The jq functions that print a bill of materials' supplier and hashes on one line each.
+bom_fields='def who: [.name, (.url // [] | join(",")),
+    (.contact // [] | map("\(.name) <\(.email)>") | join(","))] | join("|");
+  def hashes: .hashes | map("\(.alg):\(.content)") | join(",");'
+
 # Fails unless the bill of materials beside the release file RELEASE is published and says all
-# it should, each field held to the build by the check's own reading: RELEASE, of version
-# FILE_VERSION, and its program PROGRAM (the path in it, unpacked in $UNPACKED) by their hashes;
-# as its components paridispari, the packages linked in by the map MAP, each with its licence,
-# source and supplier, and the EXTERNAL packages that it loads (name:arch|range lines), if any;
-# as its tools the packages of TOOLS, the programs that built it; every purl canonical; dated by
-# the release, with an author, and every component in its dependencies.
+# it should, each field held to the build by the check's own reading: the document, dated by the
+# release, with its serial number from RELEASE's name and hash and debian/control's maintainer as
+# its author; RELEASE, of version FILE_VERSION, and its program PROGRAM (the path in it, unpacked
+# in $UNPACKED) by their hashes, both supplied by that maintainer; as its components paridispari,
+# the packages linked in by the map MAP, each with its licence, source and supplier, and the
+# EXTERNAL packages that it loads (name:arch|range lines), if any; as its tools the packages of
+# TOOLS, the programs that built it; every purl canonical; what each component depends on; and
+# which of those lists are complete.
 expect_bill_of_materials() {
   local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
   shift 5
   local linked package expected found package_name source_name own_source source_version
-  local built_using purl
+  local built_using purl maintainer name hash ours distribution refs format
   expect_published "$bom"
-  found=$(jq -r '.metadata.component | [.name, .version, .hashes[0].content] | join(" ")' "$bom")
-  expected="${release##*/} $file_version $(sha256 "$release")"
+  name=${release##*/}
+  hash=$(sha256 "$release")
+  ours=$(sed -n 's/^Maintainer: //p' "$SOURCE_DIR/debian/control")
+  ours=$(fields "${ours% <*}" "" "$ours")
+  distribution=$(fields "$(sed -n 's/^NAME="\(.*\)"$/\1/p' /etc/os-release)" \
+    "$(sed -n 's/^HOME_URL="\(.*\)"$/\1/p' /etc/os-release)")
+  found=$(jq -r '[."$schema", .bomFormat, .specVersion, .version, .serialNumber,
+    .metadata.timestamp, (.metadata.authors | map("\(.name) <\(.email)>") | join(","))] |
+    join(" ")' "$bom")
+  expected="http://cyclonedx.org/schema/bom-1.7.schema.json CycloneDX 1.7 1"
+  expected+=" urn:uuid:$(uuid5 "$name $hash") $(date -u -d "@$EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
+  expected+=" ${ours##*|}"
+  [[ $found == "$expected" ]] ||
+    fail "$bom: expected the document $expected, dated by the release, found $found"
+  found=$(jq -r "$bom_fields"' .metadata.component | [.type, .["bom-ref"], .name, .version,
+    hashes, (.supplier | who)] | join(" ")' "$bom")
+  expected="file $name $name $file_version SHA-256:$hash $ours"
   [[ $found == "$expected" ]] || fail "$bom: expected to describe $expected, found $found"
-  found=$(jq -r '.components[0] | [.name, .version, .purl, .evidence.occurrences[0].location,
-    .hashes[0].content] | join(" ")' "$bom")
-  expected="paridispari $VERSION pkg:generic/paridispari@$VERSION $program"
-  expected+=" $(sha256 "$UNPACKED/$program")"
+  found=$(jq -r "$bom_fields"' .components[0] | [.type, .["bom-ref"], .name, .version, .purl,
+    hashes, (.licenses | map(.expression) | join(",")),
+    (.externalReferences | map("\(.type):\(.url)") | join(",")),
+    (.evidence.occurrences | map(.location) | join(",")), (.supplier | who)] | join(" ")' "$bom")
+  expected="application paridispari paridispari $VERSION pkg:generic/paridispari@$VERSION"
+  expected+=" SHA-256:$(sha256 "$UNPACKED/$program")"
+  expected+=" $(head -n1 "$SOURCE_DIR/LICENSE" | sed 's/ License$//')"
+  expected+=" source-distribution:paridispari-$VERSION.tar.gz $program $ours"
   [[ $found == "$expected" ]] || fail "$bom: expected the program $expected, found $found"
-  found=$(jq -r .metadata.timestamp "$bom")
-  expected=$(date -u -d "@$EPOCH" +%Y-%m-%dT%H:%M:%SZ)
-  [[ $found == "$expected" ]] || fail "$bom: expected the release's time $expected, found $found"
   # The packages linked in, each at the version installed, with its licence, its source (as its
-  # Built-Using names it, where it does) and, for glibc, the C library's source release.
+  # Built-Using names it, where it does), its maintainer and, for glibc, the C library's source
+  # release.
   linked=$(linked_packages "$map")
+  : >"$UNPACKED/expected-refs"
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  format='${Package}|${source:Package}|${source:Version}|${Built-Using}|${Maintainer}\n'
   for package in $linked; do
-    # shellcheck disable=SC2016 # dpkg-query's own format
-    read -r package_name source_name source_version built_using < <(dpkg-query -W \
-      -f '${Package} ${source:Package} ${source:Version} ${Built-Using}\n' "$package")
+    IFS='|' read -r package_name source_name source_version built_using maintainer < <(
+      dpkg-query -W -f "$format" "$package")
     own_source=$source_name
     if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) ]]; then
       source_name=${BASH_REMATCH[1]} source_version=${BASH_REMATCH[2]}
     fi
     purl=$(purl_of "$package")
-    echo "$purl $package_name Linked $source_name $source_version" \
-      "$([[ $source_name != glibc ]] || echo "glibc-$GLIBC_VERSION-source.tar")"
+    echo "$purl" >>"$UNPACKED/expected-refs"
+    fields "$purl" "$purl" library "$package_name" "$(package_version "$package")" required \
+      "Linked statically: the program holds parts of it." "$distribution" "$maintainer" \
+      "library $source_name $source_version $(purl "$source_name" source "$source_version")" \
+      "$([[ $source_name != glibc ]] || echo "source-distribution:glibc-$GLIBC_VERSION-source.tar")"
     copyright_licences "$package" "$own_source" |
       while read -r licence; do echo "$purl licence $licence"; done
-  done | sed 's/ $//' | sort >"$UNPACKED/expected-packages"
-  jq -r '.components[1:][] | select(.isExternal | not) | ([.purl, .name,
-    (.description | sub(" .*"; "")), .pedigree.ancestors[0].name, .pedigree.ancestors[0].version,
-    (.externalReferences[0].url // "")] | join(" ")), (.purl as $purl | .licenses[0].expression
-    | gsub("[()]"; "") | split(" AND ")[] | "\($purl) licence \(.)")' "$bom" |
-    sed 's/ $//' | sort >"$UNPACKED/found-packages"
+  done | sort >"$UNPACKED/expected-packages"
+  jq -r "$bom_fields"' .components[1:][] | select(.isExternal | not) | ([.purl, .["bom-ref"],
+    .type, .name, .version, .scope, .description, (.supplier | who),
+    (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl)") | join(",")),
+    (.externalReferences // [] | map("\(.type):\(.url)") | join(","))] | join("|")),
+    (.purl as $purl | .licenses[0].expression | gsub("[()]"; "") | split(" AND ")[] |
+      "\($purl) licence \(.)")' "$bom" | sort >"$UNPACKED/found-packages"
   diff "$UNPACKED/expected-packages" "$UNPACKED/found-packages" ||
     fail "$bom: expected the packages that the program links (<), found those (>)"
   # Every LicenseRef with its text, as its copyright file gives it.
@@ -287,27 +332,41 @@ expect_bill_of_materials() {
     grep -v 'unlimited permission to link' ||
     fail "$bom: the text of glibc's permission to link is not glibc's"
   # The packages that the program loads, external, at the versions that the file depends on.
-  diff <(while IFS='|' read -r package range; do
-      [[ -z $package ]] || echo "$(purl_of "$package" "") vers:deb/$range"
-    done <<<"$external") \
-    <(jq -r '.components[] | select(.isExternal) | "\(.purl) \(.versionRange)"' "$bom") ||
+  while IFS='|' read -r package range; do
+    [[ -n $package ]] || continue
+    purl=$(purl_of "$package" "")
+    echo "$purl" >>"$UNPACKED/expected-refs"
+    fields "$purl" "$purl" library "${package%%:*}" true "vers:deb/$range" required \
+      "Loaded at run time from the package that the release file depends on." "$distribution" ""
+  done <<<"$external" | sort >"$UNPACKED/expected-externals"
+  jq -r "$bom_fields"' .components[] | select(.isExternal) | [.purl, .["bom-ref"], .type, .name,
+    .isExternal, .versionRange, .scope, .description, (.supplier | who)] | join("|")' "$bom" |
+    sort >"$UNPACKED/found-externals"
+  diff "$UNPACKED/expected-externals" "$UNPACKED/found-externals" ||
     fail "$bom: expected the packages that the program loads (<), found those (>)"
-  # The tools that ran, each at the version installed.
+  # The tools that ran, each at the version installed, supplied by Debian and its maintainer.
   for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
-    echo "$(purl_of "$package") $(package_version "$package")"
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    IFS='|' read -r package_name maintainer < <(dpkg-query -W -f '${Package}|${Maintainer}\n' \
+      "$package")
+    fields "$(purl_of "$package")" application "$package_name" "$(package_version "$package")" \
+      "$distribution" "$maintainer"
   done | sort >"$UNPACKED/expected-tools"
-  diff "$UNPACKED/expected-tools" <(jq -r '.metadata.tools.components[] |
-    "\(.purl) \(.version)"' "$bom" | sort) ||
+  diff "$UNPACKED/expected-tools" <(jq -r "$bom_fields"' .metadata.tools.components[] |
+    [.purl, .type, .name, .version, (.supplier | who)] | join("|")' "$bom" | sort) ||
     fail "$bom: expected the tools that built it (<), found those (>)"
-  # Who made the document, who supplies each part, and what each depends on.
-  found=$(jq -r '.metadata as $m | [$m.component] + .components + $m.tools.components | .[] |
-      select(.supplier.name | not) | .name' "$bom")
-  [[ -z $found ]] || fail "$bom: expected a supplier of each component, found none of: $found"
-  found=$(jq -r '([.metadata.component] + .components | map(.["bom-ref"])) -
-    [.dependencies[].ref] | .[]' "$bom")
-  [[ -z $found ]] || fail "$bom: expected each component in the dependencies, found none of $found"
-  jq -e '(.metadata.authors | length > 0) and (.compositions | length > 0)' "$bom" >/dev/null ||
-    fail "$bom: expected an author and compositions"
+  # What each component depends on: the file on the program, the program on every package, each
+  # package on what the link does not tell, and so a list of its own that is not known complete.
+  refs=$(LC_ALL=C sort "$UNPACKED/expected-refs")
+  diff <({ echo "$name -> paridispari"; echo "paridispari -> $(paste -sd' ' <<<"$refs")"
+      awk '{ print $0 " -> " }' <<<"$refs"; } | sort) \
+    <(jq -r '.dependencies[] | "\(.ref) -> \(.dependsOn | sort | join(" "))"' "$bom" | sort) ||
+    fail "$bom: expected the dependencies (<), found those (>)"
+  diff <(echo "complete $name,paridispari $(printf '%s\n' "$name" paridispari | LC_ALL=C sort |
+      paste -sd,)"; echo "unknown  $(paste -sd, <<<"$refs")") \
+    <(jq -r '.compositions[] | "\(.aggregate) \(.assemblies // [] | join(","))" +
+      " \(.dependencies | sort | join(","))"' "$bom") ||
+    fail "$bom: expected the compositions (<), found those (>)"
   echo "$bom: every field as the build made it"
 }
 
