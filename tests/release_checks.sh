@@ -646,7 +646,7 @@ case $KIND.$check in
       libc=$(libc_package "$MAP")
       diff <(echo "${libc%%:*}") <(grep -o 'libc6-dev[a-z0-9-]*' "$notice" | sort -u) ||
         fail "$notice: expected to name the package linked (<), found those (>)"
-      diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9][^ ]*[0-9a-z]' "$notice" |
+      diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9]([^ ]*[0-9a-z])?' "$notice" |
         sed 's/-source\.tar$//' | sort -u) ||
         fail "$notice: expected to name glibc-source's version (<), found those (>)"
     fi
