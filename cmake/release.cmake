@@ -48,8 +48,9 @@ function(paridispari_release_checks target kind file)
   foreach(check IN LISTS ARGN)
     set(test release.${kind}.${check})
     add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release_checks.sh ${check})
+    # A check that this machine cannot run says why and counts as skipped.
     set_tests_properties(${test} PROPERTIES LABELS "release;${target}"
-      FIXTURES_REQUIRED ${kind} ENVIRONMENT
+      SKIP_REGULAR_EXPRESSION "^SKIPPED: " FIXTURES_REQUIRED ${kind} ENVIRONMENT
       "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check/${kind};\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
@@ -122,6 +123,10 @@ else()
   set(kind linux)
   set(release_documents ${CMAKE_INSTALL_DOCDIR})
   set(archive_checks contents entries program documents manual_page bill_of_materials relink)
+  # Where the sources are edited, a git checkout, every copy of them packs the native archive.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND NOT CMAKE_CROSSCOMPILING)
+    list(APPEND archive_checks copy clone_without_git vendored build_type_case multi_config)
+  endif()
 endif()
 # The toolchain file, which glibc.txt names for relinking, as a path in the sources.
 # CMake keeps it as given, which a configure run again in the same build may give relative.

@@ -531,6 +531,52 @@ deb() {
   echo "$FILE/$packages"
 }
 
+# Prints the README's command of the number NUMBER: 1 builds and runs the program, 2 its tests.
+readme_command() { grep -m"$1" '^    ' "$SOURCE_DIR/README.md" | sed -n "$1s/^    //p"; }
+
+# Copies the sources as the checkout holds them, the files that git tracks, into the folder FOLDER.
+copy_sources() {
+  mkdir -p "$1"
+  (cd "$SOURCE_DIR" && "$GIT" ls-files -z | xargs -0 cp --parents -t "$1")
+}
+
+# Runs COMMAND, its output kept in the file LOG, and fails, showing it, where it fails or warns.
+clean_run() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || fail "this failed: $*: $(cat "$log")"
+  ! grep -i warning "$log" || fail "this warned, as above: $*"
+}
+
+# Fails unless the README's run command, run in the current folder by RUNNER (its words before
+# the command), prints the report last.
+expect_readme_run() {
+  clean_run run.log "$@" "$(readme_command 1)"
+  diff <(awk -f "$SOURCE_DIR/tests/readme_report.awk" "$SOURCE_DIR/README.md") \
+    <(tail -n3 run.log) ||
+    fail "$PWD: the README's run command ended with (>), not with the report (<)"
+}
+
+# Fails unless the build folder BUILD packs this archive and its bill of materials, byte for byte.
+expect_packs_archive() {
+  local published
+  clean_run "$1.log" cmake --build "$1" --target release_archive
+  for published in "$FILE"{,.cdx.json}; do
+    cmp "$1/${published##*/}" "$published" ||
+      fail "$1 packs another ${published##*/} than $BUILD_DIR"
+  done
+}
+
+# A copy of the sources, configured as the README says, is dated by debian/changelog and takes
+# this build's compiler. git sees no repository above the copies, as if they stood alone.
+case $check in
+  copy | clone_without_git | vendored | build_type_case | multi_config)
+    unset SOURCE_DATE_EPOCH
+    export CXX=$CXX_COMPILER GIT_CEILING_DIRECTORIES=$BUILD_DIR/release-check
+    work=$BUILD_DIR/release-check/$check
+    rm -rf "$work"
+    ;;
+esac
 case $KIND.$check in
   linux.contents)
     docs=$name/share/doc/paridispari
@@ -620,6 +666,65 @@ case $KIND.$check in
       2>"$UNPACKED/relink/errors"
     grep -x "paridispari: .*: strerror replaced" "$UNPACKED/relink/errors" ||
       fail "relinked with a replaced strerror, the program said: $(cat "$UNPACKED/relink/errors")"
+    ;;
+  linux.copy)
+    copy_sources "$work"
+    cd "$work"
+    expect_readme_run bash -c
+    expect_packs_archive build
+    ;;
+  linux.clone_without_git)
+    # A git checkout, on a machine where git is not installed: git is hidden from the commands.
+    hide_git=(unshare --user --map-root-user --mount bash -euc \
+      'mount --bind /dev/null "$1" && bash -c "$2"' _ "$(command -v "$GIT")")
+    if ! "${hide_git[@]}" true 2>/dev/null; then
+      echo "SKIPPED: this user cannot hide git in a namespace of its own (unshare --user --mount)"
+      exit 0
+    fi
+    expect_failure "${hide_git[@]}" "$GIT --version" 2>/dev/null
+    copy_sources "$work"
+    cd "$work"
+    "$GIT" init --quiet
+    "$GIT" add .
+    "$GIT" -c user.name=copy -c user.email=copy@example.org commit --quiet -m copy
+    expect_readme_run "${hide_git[@]}"
+    expect_packs_archive build
+    ;;
+  linux.vendored)
+    # Inside another project's git repository.
+    copy_sources "$work/vendor"
+    "$GIT" -C "$work" init --quiet
+    "$GIT" -C "$work" add .
+    "$GIT" -C "$work" -c user.name=host -c user.email=host@example.org commit --quiet -m vendored
+    cd "$work/vendor"
+    expect_readme_run bash -c
+    expect_packs_archive build
+    ;;
+  linux.build_type_case)
+    for build_type in release RELEASE; do
+      clean_run "$work-$build_type.log" cmake -S "$SOURCE_DIR" -B "$work/$build_type" \
+        -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=$build_type
+      expect_packs_archive "$work/$build_type"
+    done
+    ;;
+  linux.multi_config)
+    # The README's commands, with a generator that builds each configuration in a folder of its
+    # own. It packs and installs Release, whatever was built last.
+    copy_sources "$work"
+    cd "$work"
+    export CMAKE_GENERATOR="Ninja Multi-Config"
+    expect_readme_run bash -c
+    clean_run test.log bash -c "$(readme_command 2)"
+    grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja Multi-Config' build/CMakeCache.txt ||
+      fail "$work/build was not configured with Ninja Multi-Config"
+    clean_run debug.log cmake --build build --config Debug --target paridispari
+    expect_packs_archive build
+    expect_failure cmake --build build --config Debug --target release_archive >debug.log 2>&1
+    grep 'holds the Release program' debug.log || fail "packing Debug did not say why it refused"
+    cmake --install build --config Release --prefix "$work/prefix" >/dev/null
+    cmp "$work/prefix/bin/paridispari" build/Release/paridispari ||
+      fail "cmake --install --config Release did not install the Release program"
+    expect_failure cmp build/Debug/paridispari build/Release/paridispari
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
