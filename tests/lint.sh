@@ -24,7 +24,9 @@ case $1 in
     git ls-files -z '*.c' '*.cpp' '*.h' '*.hpp' | xargs -0 -r clang-format --dry-run --Werror
     ;;
   columns)
-    git ls-files -z '*CMakeLists.txt' '*.cmake' '*.json' '.ci/*' '*.sh' debian/rules debian/tests |
+    # npm writes its lock file's lines as long as they come.
+    git ls-files -z '*CMakeLists.txt' '*.cmake' '*.json' '*.js' '.ci/*' '*.sh' debian/rules \
+      debian/tests ':!:*package-lock.json' |
       xargs -0 -r awk 'length > 100 { print FILENAME ":" FNR ": " length " columns"; long = 1 }
         END { exit long }'
     ;;

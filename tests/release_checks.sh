@@ -630,6 +630,15 @@ case $KIND.$check in
     expect_bill_of_materials "$FILE" "$VERSION" "$name/bin/paridispari.exe" "$MAP" "" \
       "${tools[@]}" zip
     ;;
+  linux.cyclonedx | windows.cyclonedx | deb.cyclonedx)
+    bom=$FILE.cdx.json
+    [[ $KIND != deb ]] || bom=$(deb).cdx.json
+    if ! command -v node >/dev/null; then
+      echo "SKIPPED: no node (20.18 or newer) to run the bill of materials' own readers"
+      exit 0
+    fi
+    node "$SOURCE_DIR/tests/bill_of_materials/validate.js" "$bom"
+    ;;
   deb.bill_of_materials)
     # The package's own build linked its program, which loads the libraries it names as needed,
     # each from a package that it depends on, with the versions that it depends on.

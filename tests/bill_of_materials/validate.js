@@ -1,0 +1,37 @@
+// Reads each bill of materials named on the command line by its format's own tools, which
+// package.json pins: CycloneDX's strict validator, an SPDX expression parser for every licence
+// and a purl parser for every component and tool, whose purl must name it. Where they are not
+// installed (npm ci here, or NODE_PATH), says so and counts as skipped.
+const fs = require('fs');
+let CDX, parseSpdx, PackageURL;
+try {
+  CDX = require('@cyclonedx/cyclonedx-library');
+  parseSpdx = require('spdx-expression-parse');
+  ({ PackageURL } = require('packageurl-js'));
+} catch (error) {
+  console.log(`SKIPPED: ${error.message.split('\n')[0]}: npm ci --prefix ${__dirname}`);
+  process.exit(0);
+}
+(async () => {
+  const validator = new CDX.Validation.JsonStrictValidator('1.7');
+  for (const file of process.argv.slice(2)) {
+    const text = fs.readFileSync(file, 'utf8');
+    const errors = await validator.validate(text);
+    if (errors !== null) throw new Error(`${file}: ${JSON.stringify(errors, null, 1)}`);
+    const bom = JSON.parse(text);
+    for (const { name, version, licenses, purl } of [...bom.components,
+      ...bom.metadata.tools.components]) {
+      for (const { expression } of licenses ?? []) {
+        try { parseSpdx(expression); } catch (e) {
+          throw new Error(`${file}: ${name}'s licence, ${expression}, is no SPDX expression: ${e}`);
+        }
+      }
+      const parsed = PackageURL.fromString(purl);
+      if (parsed.name !== name || (version && parsed.version !== version)) {
+        throw new Error(`${file}: ${purl} is ${parsed.name}@${parsed.version}, not ` +
+          `${name}@${version}`);
+      }
+    }
+    console.log(`${file}: valid CycloneDX 1.7, with SPDX licence expressions and purls`);
+  }
+})().catch((error) => { console.error(error.message); process.exit(1); });
