@@ -562,8 +562,12 @@ expect_packs_archive() {
   local published
   clean_run "$1.log" cmake --build "$1" --target release_archive
   for published in "$FILE"{,.cdx.json}; do
-    cmp "$1/${published##*/}" "$published" ||
-      fail "$1 packs another ${published##*/} than $BUILD_DIR"
+    cmp -s "$1/${published##*/}" "$published" && continue
+    # diffoscope (Debian: diffoscope-minimal) shows how they differ, where it is installed.
+    if command -v diffoscope >/dev/null; then
+      diffoscope --no-progress --text - "$1/${published##*/}" "$published" || true
+    fi
+    fail "$1 packs another ${published##*/} than $BUILD_DIR"
   done
 }
 
