@@ -571,16 +571,16 @@ expect_packs_archive() {
   done
 }
 
-# A copy of the sources, configured as the README says, is dated by debian/changelog and takes
-# this build's compiler. git sees no repository above the copies, as if they stood alone.
-case $check in
-  copy | clone_without_git | vendored | build_type_case | multi_config)
-    unset SOURCE_DATE_EPOCH
-    export CXX=$CXX_COMPILER GIT_CEILING_DIRECTORIES=$BUILD_DIR/release-check
-    work=$BUILD_DIR/release-check/$check
-    rm -rf "$work"
-    ;;
-esac
+# Starts a check of copies of the sources in the empty folder $work. Configured as the README
+# says, a copy is dated by debian/changelog and takes this build's compiler, and git sees no
+# repository above it, as if it stood alone.
+start_copies() {
+  unset SOURCE_DATE_EPOCH
+  export CXX=$CXX_COMPILER GIT_CEILING_DIRECTORIES=$BUILD_DIR/release-check
+  work=$BUILD_DIR/release-check/$check
+  rm -rf "$work"
+}
+
 case $KIND.$check in
   linux.contents)
     docs=$name/share/doc/paridispari
@@ -681,6 +681,7 @@ case $KIND.$check in
       fail "relinked with a replaced strerror, the program said: $(cat "$UNPACKED/relink/errors")"
     ;;
   linux.copy)
+    start_copies
     copy_sources "$work"
     cd "$work"
     expect_readme_run bash -c
@@ -695,6 +696,7 @@ case $KIND.$check in
       exit 0
     fi
     expect_failure "${hide_git[@]}" "$GIT --version" 2>/dev/null
+    start_copies
     copy_sources "$work"
     cd "$work"
     "$GIT" init --quiet
@@ -705,6 +707,7 @@ case $KIND.$check in
     ;;
   linux.vendored)
     # Inside another project's git repository.
+    start_copies
     copy_sources "$work/vendor"
     "$GIT" -C "$work" init --quiet
     "$GIT" -C "$work" add .
@@ -714,6 +717,7 @@ case $KIND.$check in
     expect_packs_archive build
     ;;
   linux.build_type_case)
+    start_copies
     for build_type in release RELEASE; do
       clean_run "$work-$build_type.log" cmake -S "$SOURCE_DIR" -B "$work/$build_type" \
         -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=$build_type
@@ -723,6 +727,7 @@ case $KIND.$check in
   linux.multi_config)
     # The README's commands, with a generator that builds each configuration in a folder of its
     # own. It packs and installs Release, whatever was built last.
+    start_copies
     copy_sources "$work"
     cd "$work"
     export CMAKE_GENERATOR="Ninja Multi-Config"
@@ -847,14 +852,12 @@ case $KIND.$check in
     # Built the way that its status line says: dated by neither debian/changelog nor
     # SOURCE_DATE_EPOCH, until the release targets' build, which this sets to the release's date.
     unset SOURCE_DATE_EPOCH
-    { cmake -S . -B build-undated -DBUILD_TESTING=OFF &&
-      cmake --build build-undated --target paridispari &&
-      SOURCE_DATE_EPOCH=$EPOCH cmake -S . -B build-dated -DBUILD_TESTING=OFF; } >"$log" 2>&1 ||
-      fail "the copy with an undated changelog did not configure and build: $(cat "$log")"
-    ! grep -i warning "$log" || fail "the copy with an undated changelog warned, as above"
+    clean_run "$log" cmake -S . -B build-undated -DBUILD_TESTING=OFF
     grep -x -- "-- Release date: none\. $undated" "$log" ||
       fail "configuring did not quote in one status line what dpkg said, with its line, but: \
 $(cat "$log")"
+    clean_run "$log" cmake --build build-undated --target paridispari
+    SOURCE_DATE_EPOCH=$EPOCH clean_run "$log" cmake -S . -B build-dated -DBUILD_TESTING=OFF
     head -n1 build-undated/paridispari.1 | grep -x '.TH PARIDISPARI 1 "" "paridispari [^"]*" .*' ||
       fail "build-undated/paridispari.1 is dated, or its title line is broken"
     for target in release_archive debian_package; do
