@@ -726,7 +726,12 @@ case $KIND.$check in
     ;;
   linux.multi_config)
     # The README's commands, with a generator that builds each configuration in a folder of its
-    # own. It packs and installs Release, whatever was built last.
+    # own. It packs and installs Release, whatever was built last. Nothing is printed before a
+    # skip, which CTest reads from the output's start.
+    if ! command -v ninja >/dev/null; then
+      echo "SKIPPED: no ninja (Debian: ninja-build) for Ninja Multi-Config"
+      exit 0
+    fi
     start_copies
     copy_sources "$work"
     cd "$work"
@@ -738,11 +743,18 @@ case $KIND.$check in
     clean_run debug.log cmake --build build --config Debug --target paridispari
     expect_packs_archive build
     expect_failure cmake --build build --config Debug --target release_archive >debug.log 2>&1
-    grep 'holds the Release program' debug.log || fail "packing Debug did not say why it refused"
+    grep -q 'holds the Release program' debug.log ||
+      fail "packing Debug did not say why it refused: $(cat debug.log)"
     cmake --install build --config Release --prefix "$work/prefix" >/dev/null
     cmp "$work/prefix/bin/paridispari" build/Release/paridispari ||
       fail "cmake --install --config Release did not install the Release program"
-    expect_failure cmp build/Debug/paridispari build/Release/paridispari
+    expect_failure cmp -s build/Debug/paridispari build/Release/paridispari
+    # A test that the README's test command skipped here was not tried with this generator.
+    if grep -q 'tests did not run' test.log; then
+      echo "SKIPPED: with Ninja Multi-Config, the README's test command ran all but these:" \
+        "$(sed -n '/tests did not run/,$p' test.log | grep -o '[0-9]* - [^ ]* (Skipped)')"
+      exit 0
+    fi
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
