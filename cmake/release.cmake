@@ -57,7 +57,7 @@ EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAK
 MAP=${PARIDISPARI_LINK_MAP};\
 OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};STRIP=${CMAKE_STRIP};ARCHIVER=${CMAKE_AR};\
 CXX_COMPILER=${CMAKE_CXX_COMPILER};CXX_FLAGS=${CMAKE_CXX_FLAGS};GIT=${GIT_EXECUTABLE};\
-GLIBC_VERSION=${glibc_version};\
+GLIBC_VERSION=${glibc_version};TOOLCHAIN=${toolchain};\
 EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
   endforeach()
   list(GET ARGN 0 first)
@@ -124,10 +124,14 @@ else()
   set(release_documents ${CMAKE_INSTALL_DOCDIR})
   set(archive_checks contents entries program documents manual_page bill_of_materials cyclonedx
       relink)
-  # Where the sources are edited, a git checkout, every copy of them packs the native archive.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND NOT CMAKE_CROSSCOMPILING)
-    list(APPEND archive_checks copy clone_without_git vendored build_type_case multi_config)
-  endif()
+endif()
+# Where the sources are edited, a git checkout, every copy of them packs the native archive, also
+# without dpkg-dev and as another user, and a cross build's program is built without its emulator.
+if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  list(APPEND archive_checks copy clone_without_git vendored build_type_case multi_config
+       without_dpkg_dev another_user)
+elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(APPEND archive_checks without_emulator)
 endif()
 # The toolchain file, which glibc.txt names for relinking, as a path in the sources.
 # CMake keeps it as given, which a configure run again in the same build may give relative.
@@ -197,6 +201,10 @@ if(NOT WIN32)
     COMMENT "Building the Debian package from ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
   add_dependencies(debian_package source_archive)
-  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} contents lintian documents
-                             bill_of_materials cyclonedx undated)
+  set(deb_checks contents lintian documents bill_of_materials cyclonedx undated)
+  # Where the sources are edited, a git checkout, they build the same package under nocheck.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    list(APPEND deb_checks nocheck)
+  endif()
+  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} ${deb_checks})
 endif()

@@ -557,18 +557,60 @@ expect_readme_run() {
     fail "$PWD: the README's run command ended with (>), not with the report (<)"
 }
 
-# Fails unless the build folder BUILD packs this archive and its bill of materials, byte for byte.
+# Fails unless the file FILE is the same bytes as the file OTHER, where it shows how they differ.
+expect_same_file() {
+  cmp -s "$1" "$2" && return
+  # diffoscope (Debian: diffoscope-minimal) shows how they differ, where it is installed.
+  if command -v diffoscope >/dev/null; then
+    diffoscope --no-progress --text - "$1" "$2" || true
+  fi
+  fail "$1 is not the same bytes as $2"
+}
+
+# Fails unless the build folder BUILD packs this archive and its bill of materials, byte for byte,
+# packed by RUNNER (its words before the command), if any.
 expect_packs_archive() {
   local published
-  clean_run "$1.log" cmake --build "$1" --target release_archive
+  clean_run "$1.log" "${@:2}" cmake --build "$1" --target release_archive
   for published in "$FILE"{,.cdx.json}; do
-    cmp -s "$1/${published##*/}" "$published" && continue
-    # diffoscope (Debian: diffoscope-minimal) shows how they differ, where it is installed.
-    if command -v diffoscope >/dev/null; then
-      diffoscope --no-progress --text - "$1/${published##*/}" "$published" || true
-    fi
-    fail "$1 packs another ${published##*/} than $BUILD_DIR"
+    expect_same_file "$1/${published##*/}" "$published"
   done
+}
+
+# Commits every file of the folder FOLDER, a new git repository, as the user NAME.
+commit_all() {
+  "$GIT" -C "$1" init --quiet
+  "$GIT" -C "$1" add .
+  "$GIT" -C "$1" -c user.name="$2" -c user.email="$2@example.org" commit --quiet -m "$2"
+}
+
+# Ends the check, skipped, where this user cannot hide files in a user and mount namespace of its
+# own; nothing may be printed before, as CTest reads a skip from the output's start.
+skip_unless_hiding() {
+  if ! unshare --user --map-root-user --mount true 2>/dev/null; then
+    echo "SKIPPED: this user cannot hide files in a namespace of its own (unshare --user --mount)"
+    exit 0
+  fi
+}
+
+# Runs the shell command COMMAND where each path of the array hide is hidden, in a user and mount
+# namespace of its own: a folder behind an empty one, a file behind /dev/null, which is no program.
+hiding() {
+  mkdir -p "$BUILD_DIR/release-check/empty"
+  unshare --user --map-root-user --mount bash -euo pipefail -c 'empty=$1 command=$2
+    shift 2
+    for path; do
+      if [[ -d $path ]]; then mount --bind "$empty" "$path"
+      elif [[ -e $path ]]; then mount --bind /dev/null "$path"; fi
+    done
+    bash -c "$command"' _ "$BUILD_DIR/release-check/empty" "$1" "${hide[@]}"
+}
+
+# Prints what GoogleTest installs, one path a line, to hide as on a machine without it: its
+# headers, its sources and its CMake package, for this build's native compiler.
+gtest_files() {
+  printf '%s\n' /usr/include/gtest /usr/src/googletest \
+    "/usr/lib/$("$CXX_COMPILER" -print-multiarch)/cmake/GTest"
 }
 
 # Starts a check of copies of the sources in the empty folder $work. Configured as the README
@@ -689,29 +731,21 @@ case $KIND.$check in
     ;;
   linux.clone_without_git)
     # A git checkout, on a machine where git is not installed: git is hidden from the commands.
-    hide_git=(unshare --user --map-root-user --mount bash -euc \
-      'mount --bind /dev/null "$1" && bash -c "$2"' _ "$(command -v "$GIT")")
-    if ! "${hide_git[@]}" true 2>/dev/null; then
-      echo "SKIPPED: this user cannot hide git in a namespace of its own (unshare --user --mount)"
-      exit 0
-    fi
-    expect_failure "${hide_git[@]}" "$GIT --version" 2>/dev/null
+    skip_unless_hiding
+    hide=("$(command -v "$GIT")")
+    expect_failure hiding "$GIT --version" 2>/dev/null
     start_copies
     copy_sources "$work"
+    commit_all "$work" copy
     cd "$work"
-    "$GIT" init --quiet
-    "$GIT" add .
-    "$GIT" -c user.name=copy -c user.email=copy@example.org commit --quiet -m copy
-    expect_readme_run "${hide_git[@]}"
+    expect_readme_run hiding
     expect_packs_archive build
     ;;
   linux.vendored)
     # Inside another project's git repository.
     start_copies
     copy_sources "$work/vendor"
-    "$GIT" -C "$work" init --quiet
-    "$GIT" -C "$work" add .
-    "$GIT" -C "$work" -c user.name=host -c user.email=host@example.org commit --quiet -m vendored
+    commit_all "$work" host
     cd "$work/vendor"
     expect_readme_run bash -c
     expect_packs_archive build
@@ -755,6 +789,83 @@ case $KIND.$check in
         "$(sed -n '/tests did not run/,$p' test.log | grep -o '[0-9]* - [^ ]* (Skipped)')"
       exit 0
     fi
+    ;;
+  linux.without_dpkg_dev)
+    # The README's commands on a machine without dpkg-dev, GoogleTest and Google Benchmark: the
+    # run command prints the report, with the page dated by CHANGELOG.md's entry for the version,
+    # and release_archive stops, naming dpkg-dev; the test command stops, naming GoogleTest's
+    # package, and passes once it is installed.
+    skip_unless_hiding
+    start_copies
+    copy_sources "$work"
+    cd "$work"
+    mapfile -t hide < <(gtest_files)
+    hide+=(/usr/include/benchmark "${hide[2]%/*}/benchmark" "$(command -v dpkg-parsechangelog)")
+    expect_readme_run hiding
+    day=$(sed -n 's/^## [0-9.]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n1)
+    grep -F "Release date: $day, the day of CHANGELOG.md's entry" run.log ||
+      fail "configuring without dpkg-dev did not say that CHANGELOG.md dates the page, $day"
+    head -n1 build/paridispari.1 | grep -F "\"$day\"" ||
+      fail "the page built without dpkg-dev is not dated $day"
+    ! hiding "cmake --build build --target release_archive" >archive.log 2>&1 ||
+      fail "release_archive was made without dpkg-dev"
+    grep -F 'No release: dpkg-parsechangelog (Debian: dpkg-dev)' archive.log ||
+      fail "release_archive did not stop, naming dpkg-dev: $(cat archive.log)"
+    ! hiding "$(readme_command 2)" >test.log 2>&1 ||
+      fail "the test command passed without GoogleTest"
+    grep -F libgtest-dev test.log ||
+      fail "the test command without GoogleTest did not name libgtest-dev: $(cat test.log)"
+    hide=("${hide[-1]}")
+    clean_run test.log hiding "$(readme_command 2)"
+    ;;
+  linux.without_emulator | windows.without_emulator)
+    # Without the emulator, the program alone builds, and configuring the tests stops, naming
+    # the emulator and its package. An edit of the Windows program's manifest reaches it rebuilt.
+    skip_unless_hiding
+    start_copies
+    copy_sources "$work"
+    cd "$work"
+    hide=("$(command -v "${EMULATOR%% *}")")
+    clean_run program.log hiding "cmake -S . -B build -DBUILD_TESTING=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN && cmake --build build --target paridispari"
+    ! hiding "cmake -S . -B build-tests -DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN" >tests.log 2>&1 ||
+      fail "the tests were configured without ${hide[0]}"
+    # CMake folds the message's lines.
+    tr -s '\n ' '  ' <tests.log | grep -Eo 'run under [^ ]+ \(Debian: [^)]*\), which is not' ||
+      fail "configuring the tests without ${hide[0]} did not name it and its package: \
+$(cat tests.log)"
+    if [[ $KIND == windows ]]; then
+      sed -i 's|</assembly>|<!-- edited --></assembly>|' src/paridispari.manifest
+      clean_run program.log cmake --build build --target paridispari
+      wrestool -x --raw --type=24 --name=1 build/paridispari.exe | grep -F 'edited' ||
+        fail "the rebuilt program does not hold the edited manifest"
+    fi
+    ;;
+  linux.another_user)
+    # The sources, read-only in a path with a space, configured, built, tested and packed under
+    # umask 027 by another user, nobody, where this one is root (as in CI), or else by this one:
+    # the same archive, whose own checks pass there too.
+    runner=(bash -c 'umask 027 && "$@"' _)
+    start_copies
+    work=$(mktemp -d)
+    trap 'chmod -R u+w "$work" && rm -rf "$work"' EXIT
+    chmod 755 "$work"
+    copy_sources "$work/read-only sources"
+    chmod -R a-w "$work/read-only sources"
+    build="$work/built as another user"
+    mkdir "$build"
+    if ((EUID == 0)); then
+      chown nobody:nogroup "$build"
+      runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${runner[@]}")
+    fi
+    clean_run "$build.log" "${runner[@]}" cmake -S "$work/read-only sources" -B "$build" \
+      -DBUILD_TESTING=ON -DPARIDISPARI_RELEASE_CHECKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    clean_run "$build.log" "${runner[@]}" cmake --build "$build"
+    clean_run "$build.log" "${runner[@]}" ctest --test-dir "$build" --output-on-failure \
+      --no-tests=error -LE release
+    expect_packs_archive "$build" "${runner[@]}"
+    clean_run "$build.log" "${runner[@]}" ctest --test-dir "$build" --output-on-failure \
+      --no-tests=error -L release_archive
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
@@ -848,6 +959,32 @@ case $KIND.$check in
     expect_links_inside "$readme"
     expect_run_first "$readme" '- `paridispari`, and its manual page: `man paridispari`' 'unpacked'
     expect_readme_report "$readme" "$UNPACKED/usr/bin/paridispari"
+    ;;
+  deb.nocheck)
+    # Under nocheck the package needs no GoogleTest: dpkg-checkbuilddeps, reading a copy of
+    # dpkg's database without libgtest-dev, asks for it only without nocheck. Built so as the
+    # guide says, in a git checkout with GoogleTest hidden, it is the same bytes, and git then
+    # sees nothing new in the checkout.
+    skip_unless_hiding
+    start_copies
+    mkdir -p "$work/admin"
+    awk -v RS= -v ORS='\n\n' '!/^Package: libgtest-dev\n/' /var/lib/dpkg/status \
+      >"$work/admin/status"
+    (cd "$SOURCE_DIR" && dpkg-checkbuilddeps --admindir="$work/admin" -P nocheck)
+    ! (cd "$SOURCE_DIR" && dpkg-checkbuilddeps --admindir="$work/admin") 2>"$work/deps.log" ||
+      fail "dpkg-checkbuilddeps asked for nothing without nocheck"
+    grep libgtest-dev "$work/deps.log" || fail "dpkg-checkbuilddeps did not name libgtest-dev"
+    command=$(grep -m1 -o 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage .*' \
+      "$SOURCE_DIR/docs/development.md") ||
+      fail "docs/development.md gives no nocheck dpkg-buildpackage command"
+    copy_sources "$work/paridispari"
+    commit_all "$work/paridispari" nocheck
+    cd "$work/paridispari"
+    mapfile -t hide < <(gtest_files)
+    clean_run "$work/build.log" hiding "$command"
+    expect_same_file "$work/$(basename "$(deb)")" "$(deb)"
+    status=$("$GIT" status --porcelain --ignored=no)
+    [[ -z $status ]] || fail "the package's build left in the checkout what git sees: $status"
     ;;
   deb.undated)
     # With its top entry's trailer broken, the source release configures without a warning,
