@@ -1,8 +1,6 @@
 # Unpacks the source release ARCHIVE in WORK_DIR and builds the Debian package from it there, as
 # Debian builds a package from its upstream archive; the .deb lands in WORK_DIR, with its .sha256,
 # its bill of materials, .deb.cdx.json, and that file's .sha256.
-# Called as: cmake -DARCHIVE=... -DPREFIX=... -DWORK_DIR=... -DVERSION=... -DEPOCH=...
-#                  -DGLIBC_VERSION=... -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 

@@ -2,7 +2,6 @@
 # Debian's patched tree (a tarball with Debian's patches applied) and its debian/ folder, into the
 # tar ARCHIVE under one folder PREFIX, every entry owned by root, dated EPOCH and in name order,
 # and writes ARCHIVE.sha256 beside it.
-# Called as: cmake -DSOURCE=... -DPREFIX=... -DARCHIVE=... -DEPOCH=... -P glibc_source.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 

@@ -4,10 +4,7 @@
 # root, dated by the release, in a fixed order, and has mode 0755 (folders and the program) or
 # 0644 (the rest), whatever the builder's user and umask.
 # Beside it go its bill of materials, NAME.FORMAT.cdx.json, and that file's .sha256.
-# Called as: cmake -DBUILD=... -DCONFIG=... -DNAME=... -DFORMAT=... -DEPOCH=... -DMAP=...
-#                  -DDOCS=... -DVERSION=... -DSOURCE=... -DTOOLS=... [-DTOOLCHAIN=...]
-#                  [-DMULTILIB=...] [-DGLIBC_VERSION=...]
-#                  -P release_archive.cmake
+# It takes these too, as -D variables:
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
 #   MAP    the linker's map of the program
 #   DOCS   the documents' folder in the archive; the zips' documents are Windows text

@@ -1,6 +1,5 @@
 # Packs the files git tracks at the checked-out commit into ARCHIVE (.tar.gz), all under one
 # folder PREFIX, and writes ARCHIVE.sha256 beside it in sha256sum's format.
-# Called as: cmake -DGIT=... -DSOURCE=... -DPREFIX=... -DARCHIVE=... -P source_archive.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 
