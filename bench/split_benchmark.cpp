@@ -52,26 +52,16 @@ double SplitSeconds(const std::string& text) {
   return seconds;
 }
 
-void Finish(benchmark::State& state, std::size_t size) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(size));
-  state.SetComplexityN(static_cast<std::int64_t>(size));
-}
-
-void BM_Copy(benchmark::State& state) {
+// Times one operation, CopySeconds or SplitSeconds, on a text of the benchmark's size.
+template <double (*Time)(const std::string&)>
+void BM_Time(benchmark::State& state) {
   const std::string text = Text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    state.SetIterationTime(CopySeconds(text));
+    state.SetIterationTime(Time(text));
   }
-  Finish(state, text.size());
-}
-
-void BM_Split(benchmark::State& state) {
-  const std::string text = Text(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    state.SetIterationTime(SplitSeconds(text));
-  }
-  Finish(state, text.size());
+  const auto size = static_cast<std::int64_t>(text.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+  state.SetComplexityN(size);
 }
 
 // Alternates a copy and a split of the same text, so that both meet the same state of the
@@ -92,16 +82,14 @@ void BM_SplitOverCopy(benchmark::State& state) {
 constexpr std::int64_t kSmallest = std::int64_t{1} << 10;
 constexpr std::int64_t kLargest = std::int64_t{64} << 20;
 
-BENCHMARK(BM_Copy)
-    ->RangeMultiplier(4)
-    ->Range(kSmallest, kLargest)
-    ->UseManualTime()
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_Split)
-    ->RangeMultiplier(4)
-    ->Range(kSmallest, kLargest)
-    ->UseManualTime()
-    ->Complexity(benchmark::oN);
+// Texts from 1 KiB to 64 MiB, growing fourfold, with the time that BM_Time measures.
+void EverySize(benchmark::internal::Benchmark* sizes) {
+  sizes->RangeMultiplier(4)->Range(kSmallest, kLargest)->UseManualTime();
+  sizes->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_Time<CopySeconds>)->Name("BM_Copy")->Apply(EverySize);
+BENCHMARK(BM_Time<SplitSeconds>)->Name("BM_Split")->Apply(EverySize);
 BENCHMARK(BM_SplitOverCopy)->RangeMultiplier(8)->Range(kSmallest, kLargest)->UseManualTime();
 
 }  // namespace

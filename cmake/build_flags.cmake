@@ -20,26 +20,21 @@ if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID S
   set(gnu_command_line TRUE)
 endif()
 
-# Adds each link FLAG to paridispari_options that this linker accepts, and says which it leaves.
-function(paridispari_link_options_if_accepted)
+# Adds each FLAG of the kind KIND, compile or link, to paridispari_options where this compiler or
+# linker takes it, and says which link flag it leaves.
+function(paridispari_options_if_accepted kind)
   foreach(flag IN LISTS ARGN)
-    string(MAKE_C_IDENTIFIER "PARIDISPARI_LINKS_${flag}" accepted)
-    check_linker_flag(CXX "${flag}" ${accepted})
-    if(${accepted})
-      target_link_options(paridispari_options INTERFACE "${flag}")
+    if(kind STREQUAL "link")
+      string(MAKE_C_IDENTIFIER "PARIDISPARI_LINKS_${flag}" accepted)
+      check_linker_flag(CXX "${flag}" ${accepted})
     else()
-      message(STATUS "The linker does not take ${flag}: linking without it")
+      string(MAKE_C_IDENTIFIER "PARIDISPARI_COMPILES_${flag}" accepted)
+      check_cxx_compiler_flag("${flag}" ${accepted})
     endif()
-  endforeach()
-endfunction()
-
-# Adds each compile FLAG to paridispari_options that this compiler accepts.
-function(paridispari_compile_options_if_accepted)
-  foreach(flag IN LISTS ARGN)
-    string(MAKE_C_IDENTIFIER "PARIDISPARI_COMPILES_${flag}" accepted)
-    check_cxx_compiler_flag("${flag}" ${accepted})
     if(${accepted})
-      target_compile_options(paridispari_options INTERFACE "${flag}")
+      cmake_language(CALL target_${kind}_options paridispari_options INTERFACE "${flag}")
+    elseif(kind STREQUAL "link")
+      message(STATUS "The linker does not take ${flag}: linking without it")
     endif()
   endforeach()
 endfunction()
@@ -88,8 +83,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND gnu_command_line)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     list(APPEND hardening_flags -mbranch-protection=standard)
   endif()
-  paridispari_compile_options_if_accepted(${hardening_flags})
-  paridispari_link_options_if_accepted(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+  paridispari_options_if_accepted(compile ${hardening_flags})
+  paridispari_options_if_accepted(link LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 
   # Fortify works only on optimised code and would get in the way of the sanitizers, which check
   # more. Level 3 where compiler and C library take it without a warning: glibc warns that it
@@ -111,7 +106,7 @@ endif()
 # subsystem: the C++ runtime's threads need functions that Vista brought, and an older Windows
 # then refuses the program plainly instead of missing an entry point.
 if(MINGW)
-  paridispari_link_options_if_accepted(LINKER:--no-insert-timestamp
+  paridispari_options_if_accepted(link LINKER:--no-insert-timestamp
     LINKER:--major-os-version,6 LINKER:--minor-os-version,0
     LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,0)
 endif()
