@@ -593,6 +593,16 @@ skip_unless_hiding() {
   fi
 }
 
+# Ends the check, skipped, where the test run whose output is in the file LOG, RUN, skipped tests,
+# and names them: a test that did not run there was not tried so. Nothing may be printed before.
+skip_where_tests_skipped() {
+  if grep -q 'tests did not run' "$1"; then
+    echo "SKIPPED: $2 ran all but these:" \
+      "$(sed -n '/tests did not run/,$p' "$1" | grep -o '[0-9]* - [^ ]* (Skipped)')"
+    exit 0
+  fi
+}
+
 # Runs the shell command COMMAND where each path of the array hide is hidden, in a user and mount
 # namespace of its own: a folder behind an empty one, a file behind /dev/null, which is no program.
 hiding() {
@@ -783,18 +793,13 @@ case $KIND.$check in
     cmp "$work/prefix/bin/paridispari" build/Release/paridispari ||
       fail "cmake --install --config Release did not install the Release program"
     expect_failure cmp -s build/Debug/paridispari build/Release/paridispari
-    # A test that the README's test command skipped here was not tried with this generator.
-    if grep -q 'tests did not run' test.log; then
-      echo "SKIPPED: with Ninja Multi-Config, the README's test command ran all but these:" \
-        "$(sed -n '/tests did not run/,$p' test.log | grep -o '[0-9]* - [^ ]* (Skipped)')"
-      exit 0
-    fi
+    skip_where_tests_skipped test.log "with Ninja Multi-Config, the README's test command"
     ;;
   linux.without_dpkg_dev)
     # The README's commands on a machine without dpkg-dev, GoogleTest and Google Benchmark: the
     # run command prints the report, with the page dated by CHANGELOG.md's entry for the version,
     # and release_archive stops, naming dpkg-dev; the test command stops, naming GoogleTest's
-    # package, and passes once it is installed.
+    # package, and passes once it is installed. Nothing is printed before a skip.
     skip_unless_hiding
     start_copies
     copy_sources "$work"
@@ -803,20 +808,21 @@ case $KIND.$check in
     hide+=(/usr/include/benchmark "${hide[2]%/*}/benchmark" "$(command -v dpkg-parsechangelog)")
     expect_readme_run hiding
     day=$(sed -n 's/^## [0-9.]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n1)
-    grep -F "Release date: $day, the day of CHANGELOG.md's entry" run.log ||
+    grep -qF "Release date: $day, the day of CHANGELOG.md's entry" run.log ||
       fail "configuring without dpkg-dev did not say that CHANGELOG.md dates the page, $day"
-    head -n1 build/paridispari.1 | grep -F "\"$day\"" ||
+    head -n1 build/paridispari.1 | grep -qF "\"$day\"" ||
       fail "the page built without dpkg-dev is not dated $day"
     ! hiding "cmake --build build --target release_archive" >archive.log 2>&1 ||
       fail "release_archive was made without dpkg-dev"
-    grep -F 'No release: dpkg-parsechangelog (Debian: dpkg-dev)' archive.log ||
+    grep -qF 'No release: dpkg-parsechangelog (Debian: dpkg-dev)' archive.log ||
       fail "release_archive did not stop, naming dpkg-dev: $(cat archive.log)"
     ! hiding "$(readme_command 2)" >test.log 2>&1 ||
       fail "the test command passed without GoogleTest"
-    grep -F libgtest-dev test.log ||
+    grep -qF libgtest-dev test.log ||
       fail "the test command without GoogleTest did not name libgtest-dev: $(cat test.log)"
     hide=("${hide[-1]}")
     clean_run test.log hiding "$(readme_command 2)"
+    skip_where_tests_skipped test.log "without dpkg-dev, the README's test command"
     ;;
   linux.without_emulator | windows.without_emulator)
     # Without the emulator, the program alone builds, and configuring the tests stops, naming
@@ -844,7 +850,7 @@ $(cat tests.log)"
   linux.another_user)
     # The sources, read-only in a path with a space, configured, built, tested and packed under
     # umask 027 by another user, nobody, where this one is root (as in CI), or else by this one:
-    # the same archive, whose own checks pass there too.
+    # the same archive, whose own checks pass there too. Nothing is printed before a skip.
     runner=(bash -c 'umask 027 && "$@"' _)
     start_copies
     work=$(mktemp -d)
@@ -861,11 +867,13 @@ $(cat tests.log)"
     clean_run "$build.log" "${runner[@]}" cmake -S "$work/read-only sources" -B "$build" \
       -DBUILD_TESTING=ON -DPARIDISPARI_RELEASE_CHECKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
     clean_run "$build.log" "${runner[@]}" cmake --build "$build"
-    clean_run "$build.log" "${runner[@]}" ctest --test-dir "$build" --output-on-failure \
+    clean_run "$build-tests.log" "${runner[@]}" ctest --test-dir "$build" --output-on-failure \
       --no-tests=error -LE release
     expect_packs_archive "$build" "${runner[@]}"
-    clean_run "$build.log" "${runner[@]}" ctest --test-dir "$build" --output-on-failure \
+    clean_run "$build-checks.log" "${runner[@]}" ctest --test-dir "$build" --output-on-failure \
       --no-tests=error -L release_archive
+    skip_where_tests_skipped "$build-tests.log" "As another user, the tests"
+    skip_where_tests_skipped "$build-checks.log" "As another user, the archive's checks"
     ;;
   linux.program) linux_program ;;
   windows.program) windows_program ;;
