@@ -805,7 +805,8 @@ case $KIND.$check in
     copy_sources "$work"
     cd "$work"
     mapfile -t hide < <(gtest_files)
-    hide+=(/usr/include/benchmark "${hide[2]%/*}/benchmark" "$(command -v dpkg-parsechangelog)")
+    hide+=(/usr/include/benchmark "/usr/lib/$("$CXX_COMPILER" -print-multiarch)/cmake/benchmark"
+      "$(command -v dpkg-parsechangelog)")
     expect_readme_run hiding
     day=$(sed -n 's/^## [0-9.]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n1)
     grep -qF "Release date: $day, the day of CHANGELOG.md's entry" run.log ||
