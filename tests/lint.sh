@@ -3,18 +3,18 @@
 # `lint.sh CHECK SOURCE_DIR`, where CHECK is format (C and C++ as .clang-format says), columns
 # (the build files and scripts, which no formatter covers, within 100 columns) or shell
 # (shellcheck's findings). Where a check's tool is missing, or of another version than Debian
-# 12's, which formats and warns otherwise, the check says so and counts as skipped.
+# 12's, which formats and warns otherwise, the check says so and exits 77, skipped.
 set -euo pipefail
 cd "$2"
 
 # Skips the check unless the program TOOL is installed, at the version VERSION if one is named.
 needs() {
   local version
-  command -v "$1" >/dev/null || { echo "SKIPPED: $1 is not installed"; exit 0; }
+  command -v "$1" >/dev/null || { echo "SKIPPED: $1 is not installed"; exit 77; }
   [[ -n ${2:-} ]] || return 0
   version=$("$1" --version 2>/dev/null | grep -o -m1 '[0-9][0-9.]*' || true)
   [[ $version == "$2".* ]] ||
-    { echo "SKIPPED: $1 is at ${version:-no version}, not at $2"; exit 0; }
+    { echo "SKIPPED: $1 is at ${version:-no version}, not at $2"; exit 77; }
 }
 
 needs git
@@ -32,7 +32,7 @@ case $1 in
     ;;
   shell)
     needs shellcheck 0.9
-    git ls-files -z '*.sh' .ci/run debian/tests/installed-program | xargs -0 -r shellcheck
+    git ls-files -z '*.sh' .ci/run debian/tests/installed-program | xargs -0 -r shellcheck -x
     ;;
   *) echo "no check $1" >&2 && exit 1 ;;
 esac

@@ -71,10 +71,11 @@ function(expect_write_error status reason)
   message(STATUS "status ${status}, standard error: paridispari: ...: ${reason}")
 endfunction()
 
-# Ends the test as skipped, saying why. Only a host that cannot stage a case skips it: one without
-# /dev/full (Windows) skips full_device_fails, and one without a POSIX shell on PATH (Windows,
-# unless MSYS2's or another is found) skips the two cases that need it. Through an emulator on a
-# POSIX host, as the Windows and ARM programs are tested here, every case runs.
+# Ends the test as skipped, saying why on its last line, which CTest reads. Only a host that
+# cannot stage a case skips it: one without /dev/full (Windows) skips full_device_fails, and one
+# without a POSIX shell on PATH (Windows, unless MSYS2's or another is found) skips the two cases
+# that need it. Through an emulator on a POSIX host, as the Windows and ARM programs are tested
+# here, every case runs.
 macro(skip reason)
   message("SKIPPED: ${reason}")
   return()
