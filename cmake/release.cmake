@@ -37,20 +37,82 @@ if(DPKG_QUERY)
                   OUTPUT_VARIABLE glibc_version ERROR_QUIET)
 endif()
 
-# Declares the checks CHECKS of the release file FILE of the kind KIND (linux, windows, source,
-# glibc or deb), which the target TARGET makes, as the tests release.KIND.CHECK, labelled release
-# and TARGET, that tests/release_checks.sh runs with what the build knows of the file. The first
-# check unpacks the file for the others.
+# The release checks of each kind of release file stand in tests/release/<kind>.sh, one
+# check_<check> function each, whose line may name after "when:" the conditions under which the
+# build declares it: git (a git checkout), native (no cross build), emulator (a cross build with
+# its emulator). Configuring stops where a check is written in another form, a condition is
+# unknown, a kind has no contents check, which unpacks the file for the others, or a file that is
+# no kind's defines a check.
+set(release_kinds linux windows source glibc deb)
+set(release_condition_git FALSE)
+if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  set(release_condition_git TRUE)
+endif()
+set(release_condition_native TRUE)
+if(CMAKE_CROSSCOMPILING)
+  set(release_condition_native FALSE)
+endif()
+set(release_condition_emulator FALSE)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(release_condition_emulator TRUE)
+endif()
+file(GLOB release_check_files RELATIVE ${PROJECT_SOURCE_DIR} tests/release/*.sh)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${release_check_files})
+foreach(script IN LISTS release_check_files)
+  get_filename_component(kind ${script} NAME_WE)
+  set(release_checks_${kind} "")
+  file(STRINGS ${script} lines REGEX "check_[A-Za-z0-9_]* *\\(")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^check_([a-z0-9_]+)\\(\\) {")
+      message(FATAL_ERROR "${script}: a check's line is not 'check_<name>() {', with its "
+                          "conditions after '# when:': ${line}")
+    endif()
+    set(check ${CMAKE_MATCH_1})
+    set(conditions "")
+    if(line MATCHES "# when: ([a-z, ]+)$")
+      string(REPLACE "," ";" conditions "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT kind IN_LIST release_kinds)
+      list(JOIN release_kinds ", " kinds)
+      message(FATAL_ERROR "${script} defines the check ${check}, which no release file declares: "
+                          "each kind's checks stand in tests/release/<kind>.sh, for the kinds "
+                          "${kinds}")
+    endif()
+    set(declared TRUE)
+    foreach(condition IN LISTS conditions)
+      string(STRIP "${condition}" condition)
+      if(NOT DEFINED release_condition_${condition})
+        message(FATAL_ERROR "${script}: the check ${check} names the condition '${condition}', "
+                            "which is none of git, native and emulator: no build declares it")
+      elseif(NOT release_condition_${condition})
+        set(declared FALSE)
+      endif()
+    endforeach()
+    if(declared)
+      list(APPEND release_checks_${kind} ${check})
+    endif()
+  endforeach()
+endforeach()
+foreach(kind IN LISTS release_kinds)
+  if(NOT contents IN_LIST release_checks_${kind})
+    message(FATAL_ERROR "tests/release/${kind}.sh defines no check_contents, the check that the "
+                        "build declares first, which unpacks the release file for the others")
+  endif()
+endforeach()
+
+# Declares the checks of the release file FILE of the kind KIND, which the target TARGET makes,
+# as the tests release.KIND.CHECK, labelled release and TARGET, that tests/release/run.sh runs
+# with what the build knows of the file. The contents check sets the others' fixture up.
 function(paridispari_release_checks target kind file)
   if(NOT PARIDISPARI_RELEASE_CHECKS)
     return()
   endif()
-  foreach(check IN LISTS ARGN)
+  foreach(check IN LISTS release_checks_${kind})
     set(test release.${kind}.${check})
-    add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release_checks.sh ${check})
-    # A check that this machine cannot run says why and counts as skipped.
+    add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/run.sh ${check})
+    # A check that this machine cannot run says why and exits 77.
     set_tests_properties(${test} PROPERTIES LABELS "release;${target}"
-      SKIP_REGULAR_EXPRESSION "^SKIPPED: " FIXTURES_REQUIRED ${kind} ENVIRONMENT
+      SKIP_RETURN_CODE 77 FIXTURES_REQUIRED ${kind} ENVIRONMENT
       "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check/${kind};\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
@@ -60,8 +122,7 @@ CXX_COMPILER=${CMAKE_CXX_COMPILER};CXX_FLAGS=${CMAKE_CXX_FLAGS};GIT=${GIT_EXECUT
 GLIBC_VERSION=${glibc_version};TOOLCHAIN=${toolchain};\
 EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
   endforeach()
-  list(GET ARGN 0 first)
-  set_tests_properties(release.${kind}.${first} PROPERTIES FIXTURES_REQUIRED ""
+  set_tests_properties(release.${kind}.contents PROPERTIES FIXTURES_REQUIRED ""
                        FIXTURES_SETUP ${kind})
 endfunction()
 
@@ -97,7 +158,6 @@ if(WIN32)
   set(release_format zip)
   set(kind windows)
   set(release_documents .)
-  set(archive_checks contents entries program documents bill_of_materials cyclonedx)
 else()
   string(REGEX REPLACE "\n- Windows: [^\n]*" "" readme "${readme}")
   # The page names the version, from project(), and is dated by the release.
@@ -122,16 +182,6 @@ else()
   set(release_format tar.gz)
   set(kind linux)
   set(release_documents ${CMAKE_INSTALL_DOCDIR})
-  set(archive_checks contents entries program documents manual_page bill_of_materials cyclonedx
-      relink)
-endif()
-# Where the sources are edited, a git checkout, every copy of them packs the native archive, also
-# without dpkg-dev and as another user, and a cross build's program is built without its emulator.
-if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
-  list(APPEND archive_checks copy clone_without_git vendored build_type_case multi_config
-       without_dpkg_dev another_user)
-elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git AND CMAKE_CROSSCOMPILING_EMULATOR)
-  list(APPEND archive_checks without_emulator)
 endif()
 # The toolchain file, which glibc.txt names for relinking, as a path in the sources.
 # CMake keeps it as given, which a configure run again in the same build may give relative.
@@ -157,7 +207,7 @@ add_custom_target(release_archive ${stop_unreleasable}
   VERBATIM)
 add_dependencies(release_archive paridispari)
 paridispari_release_checks(release_archive ${kind}
-  ${PROJECT_BINARY_DIR}/${release_name}.${release_format} ${archive_checks} report)
+                           ${PROJECT_BINARY_DIR}/${release_name}.${release_format})
 
 # The source release holds exactly what git tracks at the commit checked out, packed by git
 # itself so that one commit always gives the same bytes; the Debian package is built from it, as
@@ -172,8 +222,7 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     BYPRODUCTS ${source_archive} ${source_archive}.sha256
     COMMENT "Packing the committed tree into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
-  paridispari_release_checks(source_archive source ${source_archive}
-                             contents entries documents changelogs)
+  paridispari_release_checks(source_archive source ${source_archive})
 else()
   add_custom_target(source_archive ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -E echo "A source release is packed from a git checkout, with git."
@@ -191,7 +240,7 @@ if(NOT WIN32)
             -P ${PROJECT_SOURCE_DIR}/cmake/glibc_source.cmake
     COMMENT "Packing the C library's source into glibc-${glibc_version}-source.tar"
     VERBATIM)
-  paridispari_release_checks(glibc_source glibc ${glibc_source} contents entries)
+  paridispari_release_checks(glibc_source glibc ${glibc_source})
 
   add_custom_target(debian_package ${stop_unreleasable}
     COMMAND ${CMAKE_COMMAND} -DARCHIVE=${source_archive}
@@ -201,10 +250,5 @@ if(NOT WIN32)
     COMMENT "Building the Debian package from ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
   add_dependencies(debian_package source_archive)
-  set(deb_checks contents lintian documents bill_of_materials cyclonedx undated)
-  # Where the sources are edited, a git checkout, they build the same package under nocheck.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
-    list(APPEND deb_checks nocheck)
-  endif()
-  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR} ${deb_checks})
+  paridispari_release_checks(debian_package deb ${PROJECT_BINARY_DIR})
 endif()

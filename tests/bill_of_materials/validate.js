@@ -1,7 +1,7 @@
 // Reads each bill of materials named on the command line by its format's own tools, which
 // package.json pins: CycloneDX's strict validator, an SPDX expression parser for every licence
 // and a purl parser for every component and tool, whose purl must name it. Where they are not
-// installed (npm ci here, or NODE_PATH), says so and counts as skipped.
+// installed (npm ci from this folder's lock file, found through NODE_PATH), says so and exits 77.
 const fs = require('fs');
 let CDX, parseSpdx, PackageURL;
 try {
@@ -9,8 +9,8 @@ try {
   parseSpdx = require('spdx-expression-parse');
   ({ PackageURL } = require('packageurl-js'));
 } catch (error) {
-  console.log(`SKIPPED: ${error.message.split('\n')[0]}: npm ci --prefix ${__dirname}`);
-  process.exit(0);
+  console.log(`SKIPPED: ${error.message.split('\n')[0]}`);
+  process.exit(77);
 }
 (async () => {
   const validator = new CDX.Validation.JsonStrictValidator('1.7');

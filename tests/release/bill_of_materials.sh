@@ -1,0 +1,246 @@
+# The bills of materials of the archives and the .deb: each field held to the build by the
+# check's own reading, and the document read by CycloneDX's own tools.
+# shellcheck shell=bash
+# shellcheck disable=SC2153 # VERSION comes from the build, through run.sh
+
+# Prints the programs that the build BUILD ran, as CMake recorded them: the compiler, the
+# linker, strip, CMake, and the compilers of the languages that its words after BUILD name (RC).
+cache_tools() {
+  local build=$1 tool
+  shift
+  for tool in LINKER STRIP COMMAND; do
+    sed -n "s/^CMAKE_$tool:[A-Z]*=//p" "$build/CMakeCache.txt"
+  done
+  for tool in CXX "$@"; do
+    sed -n "s/^set(CMAKE_${tool}_COMPILER \"\(.*\)\")$/\1/p" \
+      "$build/CMakeFiles/"*"/CMake${tool}Compiler.cmake"
+  done
+}
+
+# Prints the canonical package URL of the Debian package NAME, of the architecture ARCH and the
+# version VERSION ("" for none): the name's + as %2B, a Debian version as it stands.
+purl() { echo "pkg:deb/debian/${1//+/%2B}${3:+@$3}?arch=$2&distro=debian-12"; }
+
+# Prints the package URL of the installed Debian package PACKAGE (a name, with :architecture
+# where several can be installed), of the version installed unless told another VERSION ("" for
+# none).
+purl_of() {
+  local name arch version
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  read -r name arch version < <(dpkg-query -W -f '${Package} ${Architecture} ${Version}\n' "$1")
+  purl "$name" "$arch" "${2-$version}"
+}
+
+# Prints the licence that the copyright file of the Debian package PACKAGE, built from SOURCE,
+# gives what a program holds of it, as SPDX names one a line: its Files stanzas' License names,
+# where the file is machine-readable (for MinGW-w64, those of its runtime and threads alone),
+# else the licence that the source package is known by.
+copyright_licences() {
+  local copyright=/usr/share/doc/${1%%:*}/copyright
+  if ! head -n1 "$copyright" | grep -q '^Format: '; then
+    case $2 in
+      glibc) echo 'LGPL-2.1-or-later'; echo 'LGPL-2.1-or-later WITH GCC-exception-2.0' ;;
+      gcc-12 | gcc-12-cross | gcc-mingw-w64) echo 'GPL-3.0-or-later WITH GCC-exception-3.1' ;;
+      *) fail "no licence is known here for $2, whose copyright file is free text" ;;
+    esac
+    return
+  fi
+  awk -v RS= -v source="$2" '{
+      files = ""; licence = ""; n = split($0, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        if (lines[i] ~ /^Files:/) { field = "files"; files = substr(lines[i], 7) }
+        else if (lines[i] ~ /^License:/) { field = ""; licence = substr(lines[i], 9) }
+        else if (lines[i] ~ /^[^ \t]/) field = ""
+        else if (field == "files") files = files " " lines[i]
+      }
+      if (files == "") next
+      held = source != "mingw-w64"
+      split(files, patterns, /[ \t]+/)
+      for (p in patterns)
+        if (patterns[p] == "*" || patterns[p] ~ "^mingw-w64-crt/" ||
+            patterns[p] ~ "^mingw-w64-libraries/winpthreads/(\\*|src/)") held = 1
+      if (held) print licence
+    }' "$copyright" | tr -s ' ' '\n' | grep -v -x -e '' -e and | sed -e 's/^ *//' \
+    -e 's/^expat$/MIT/' \
+    -e 's/^BSD-2-clause-NetBSD$/BSD-2-Clause/; s/^BSD-3-clause\(-.*\)\{0,1\}$/BSD-3-Clause/' \
+    -e 's/^\(L\{0,1\}GPL\)-\([0-9]\)+$/\1-\2.0-or-later/; s/^LGPL-2\.1+$/LGPL-2.1-or-later/' \
+    -e 's/^\(Cygwin\|David-Gay\|Keith-Marshall\|Lucent\|Permissive-Sun\)$/LicenseRef-\1/' \
+    -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
+}
+
+# Prints the name-based (SHA-1) UUID of the text NAME in the URL namespace, as RFC 4122 makes it.
+uuid5() {
+  local hex
+  hex=$({ printf '%b' "$(sed 's/-//g; s/../\\x&/g' <<<6ba7b811-9dad-11d1-80b4-00c04fd430c8)"
+    printf '%s' "$1"; } | sha1sum | cut -c1-32)
+  hex=${hex:0:12}5${hex:13:3}$(printf '%x' $((0x${hex:16:1} & 3 | 8)))${hex:17:15}
+  echo "${hex:0:8}-${hex:8:4}-${hex:12:4}-${hex:16:4}-${hex:20:12}"
+}
+
+# Prints its words joined by |, one field of a line that a check compares after another.
+fields() { (IFS='|' && echo "$*"); }
+
+# The jq functions that print a bill of materials' supplier and hashes on one line each.
+bom_fields='def who: [.name, (.url // [] | join(",")),
+    (.contact // [] | map("\(.name) <\(.email)>") | join(","))] | join("|");
+  def hashes: .hashes | map("\(.alg):\(.content)") | join(",");'
+
+# Fails unless the bill of materials beside the release file RELEASE is published and says all
+# it should, each field held to the build by the check's own reading: the document, dated by the
+# release, with its serial number from RELEASE's name and hash and debian/control's maintainer as
+# its author; RELEASE, of version FILE_VERSION, and its program PROGRAM (the path in it, unpacked
+# in $UNPACKED) by their hashes, both supplied by that maintainer; as its components paridispari,
+# the packages linked in by the map MAP, each with its licence, source and supplier, and the
+# EXTERNAL packages that it loads (name:arch|range lines), if any; as its tools the packages of
+# TOOLS, the programs that built it; every purl canonical; what each component depends on; and
+# which of those lists are complete.
+expect_bill_of_materials() {
+  local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
+  shift 5
+  local linked package expected found package_name source_name own_source source_version
+  local built_using purl maintainer name hash ours distribution refs format
+  expect_published "$bom"
+  name=${release##*/}
+  hash=$(sha256 "$release")
+  ours=$(sed -n 's/^Maintainer: //p' "$SOURCE_DIR/debian/control")
+  ours=$(fields "${ours% <*}" "" "$ours")
+  distribution=$(fields "$(sed -n 's/^NAME="\(.*\)"$/\1/p' /etc/os-release)" \
+    "$(sed -n 's/^HOME_URL="\(.*\)"$/\1/p' /etc/os-release)")
+  found=$(jq -r '[."$schema", .bomFormat, .specVersion, .version, .serialNumber,
+    .metadata.timestamp, (.metadata.authors | map("\(.name) <\(.email)>") | join(","))] |
+    join(" ")' "$bom")
+  expected="http://cyclonedx.org/schema/bom-1.7.schema.json CycloneDX 1.7 1"
+  expected+=" urn:uuid:$(uuid5 "$name $hash") $(date -u -d "@$EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
+  expected+=" ${ours##*|}"
+  [[ $found == "$expected" ]] ||
+    fail "$bom: expected the document $expected, dated by the release, found $found"
+  found=$(jq -r "$bom_fields"' .metadata.component | [.type, .["bom-ref"], .name, .version,
+    hashes, (.supplier | who)] | join(" ")' "$bom")
+  expected="file $name $name $file_version SHA-256:$hash $ours"
+  [[ $found == "$expected" ]] || fail "$bom: expected to describe $expected, found $found"
+  found=$(jq -r "$bom_fields"' .components[0] | [.type, .["bom-ref"], .name, .version, .purl,
+    hashes, (.licenses | map(.expression) | join(",")),
+    (.externalReferences | map("\(.type):\(.url)") | join(",")),
+    (.evidence.occurrences | map(.location) | join(",")), (.supplier | who)] | join(" ")' "$bom")
+  expected="application paridispari paridispari $VERSION pkg:generic/paridispari@$VERSION"
+  expected+=" SHA-256:$(sha256 "$UNPACKED/$program")"
+  expected+=" $(head -n1 "$SOURCE_DIR/LICENSE" | sed 's/ License$//')"
+  expected+=" source-distribution:paridispari-$VERSION.tar.gz $program $ours"
+  [[ $found == "$expected" ]] || fail "$bom: expected the program $expected, found $found"
+  # The packages linked in, each at the version installed, with its licence, its source (as its
+  # Built-Using names it, where it does), its maintainer and, for glibc, the C library's source
+  # release.
+  linked=$(linked_packages "$map")
+  : >"$UNPACKED/expected-refs"
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  format='${Package}|${source:Package}|${source:Version}|${Built-Using}|${Maintainer}\n'
+  for package in $linked; do
+    IFS='|' read -r package_name source_name source_version built_using maintainer < <(
+      dpkg-query -W -f "$format" "$package")
+    own_source=$source_name
+    if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) ]]; then
+      source_name=${BASH_REMATCH[1]} source_version=${BASH_REMATCH[2]}
+    fi
+    purl=$(purl_of "$package")
+    echo "$purl" >>"$UNPACKED/expected-refs"
+    fields "$purl" "$purl" library "$package_name" "$(package_version "$package")" required \
+      "Linked statically: the program holds parts of it." "$distribution" "$maintainer" \
+      "library $source_name $source_version $(purl "$source_name" source "$source_version")" \
+      "$([[ $source_name != glibc ]] || echo "source-distribution:glibc-$GLIBC_VERSION-source.tar")"
+    copyright_licences "$package" "$own_source" |
+      while read -r licence; do echo "$purl licence $licence"; done
+  done | sort >"$UNPACKED/expected-packages"
+  jq -r "$bom_fields"' .components[1:][] | select(.isExternal | not) | ([.purl, .["bom-ref"],
+    .type, .name, .version, .scope, .description, (.supplier | who),
+    (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl)") | join(",")),
+    (.externalReferences // [] | map("\(.type):\(.url)") | join(","))] | join("|")),
+    (.purl as $purl | .licenses[0].expression | gsub("[()]"; "") | split(" AND ")[] |
+      "\($purl) licence \(.)")' "$bom" | sort >"$UNPACKED/found-packages"
+  diff "$UNPACKED/expected-packages" "$UNPACKED/found-packages" ||
+    fail "$bom: expected the packages that the program links (<), found those (>)"
+  # Every LicenseRef with its text, as its copyright file gives it.
+  jq -r '.components[] | .licenses[0].expressionDetails[]? | select(.licenseIdentifier |
+    startswith("LicenseRef-")) | "\(.licenseIdentifier) \(.text.content | split("\n")[0])"' \
+    "$bom" | while read -r ref first_line; do
+      grep -qF -- "$first_line" /usr/share/doc/*/copyright ||
+        fail "$bom: $ref's text is not that of a copyright file: $first_line"
+    done
+  # And glibc's permission to link its start files, with the text that its sources give it.
+  jq -e '[.components[] | .licenses[0].expression // empty | scan("LicenseRef-[A-Za-z0-9.-]+"),
+    scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] - [.components[] |
+    .licenses[0].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
+    == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
+  ! jq -r '.components[] | .licenses[0].expressionDetails[]? | select(.licenseIdentifier |
+    endswith("GCC-exception-2.0")) | .text.content' "$bom" |
+    grep -v 'unlimited permission to link' ||
+    fail "$bom: the text of glibc's permission to link is not glibc's"
+  # The packages that the program loads, external, at the versions that the file depends on.
+  while IFS='|' read -r package range; do
+    [[ -n $package ]] || continue
+    purl=$(purl_of "$package" "")
+    echo "$purl" >>"$UNPACKED/expected-refs"
+    fields "$purl" "$purl" library "${package%%:*}" true "vers:deb/$range" required \
+      "Loaded at run time from the package that the release file depends on." "$distribution" ""
+  done <<<"$external" | sort >"$UNPACKED/expected-externals"
+  jq -r "$bom_fields"' .components[] | select(.isExternal) | [.purl, .["bom-ref"], .type, .name,
+    .isExternal, .versionRange, .scope, .description, (.supplier | who)] | join("|")' "$bom" |
+    sort >"$UNPACKED/found-externals"
+  diff "$UNPACKED/expected-externals" "$UNPACKED/found-externals" ||
+    fail "$bom: expected the packages that the program loads (<), found those (>)"
+  # The tools that ran, each at the version installed, supplied by Debian and its maintainer.
+  for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    IFS='|' read -r package_name maintainer < <(dpkg-query -W -f '${Package}|${Maintainer}\n' \
+      "$package")
+    fields "$(purl_of "$package")" application "$package_name" "$(package_version "$package")" \
+      "$distribution" "$maintainer"
+  done | sort >"$UNPACKED/expected-tools"
+  diff "$UNPACKED/expected-tools" <(jq -r "$bom_fields"' .metadata.tools.components[] |
+    [.purl, .type, .name, .version, (.supplier | who)] | join("|")' "$bom" | sort) ||
+    fail "$bom: expected the tools that built it (<), found those (>)"
+  # What each component depends on: the file on the program, the program on every package, each
+  # package on what the link does not tell, and so a list of its own that is not known complete.
+  refs=$(LC_ALL=C sort "$UNPACKED/expected-refs")
+  diff <({ echo "$name -> paridispari"; echo "paridispari -> $(paste -sd' ' <<<"$refs")"
+      awk '{ print $0 " -> " }' <<<"$refs"; } | sort) \
+    <(jq -r '.dependencies[] | "\(.ref) -> \(.dependsOn | sort | join(" "))"' "$bom" | sort) ||
+    fail "$bom: expected the dependencies (<), found those (>)"
+  diff <(echo "complete $name,paridispari $(printf '%s\n' "$name" paridispari | LC_ALL=C sort |
+      paste -sd,)"; echo "unknown  $(paste -sd, <<<"$refs")") \
+    <(jq -r '.compositions[] | "\(.aggregate) \(.assemblies // [] | join(","))" +
+      " \(.dependencies | sort | join(","))"' "$bom") ||
+    fail "$bom: expected the compositions (<), found those (>)"
+  echo "$bom: every field as the build made it"
+}
+
+# Makes node find the bills of materials' own readers, which tests/bill_of_materials/package.json
+# pins: those on NODE_PATH, or else those that npm installs from its lock file into the build,
+# once for all of the build's checks. Ends the check, skipped, where neither can be had.
+find_bill_of_materials_readers() {
+  local pinned=$SOURCE_DIR/tests/bill_of_materials readers=$BUILD_DIR/bill_of_materials_readers
+  command -v node >/dev/null ||
+    skip "no node (Node.js 20.18 or newer) to run the bills of materials' own readers"
+  if [[ -z ${NODE_PATH:-} && -d $readers/node_modules ]]; then
+    export NODE_PATH=$readers/node_modules
+  fi
+  node "$pinned/validate.js" >/dev/null && return
+  command -v npm >/dev/null ||
+    skip "the bills of materials' readers are not installed, and no npm (Debian: npm) is there" \
+      "to install them: cp $pinned/package{,-lock}.json <folder> && npm ci --prefix <folder>," \
+      "then NODE_PATH=<folder>/node_modules"
+  mkdir -p "$readers"
+  (
+    flock 9
+    [[ -d $readers/node_modules ]] && exit
+    cp "$pinned"/package{,-lock}.json "$readers"
+    npm ci --prefix "$readers" --ignore-scripts --no-audit --no-fund
+  ) 9>"$readers.lock"
+  export NODE_PATH=$readers/node_modules
+}
+
+# Fails unless the bill of materials BOM validates with CycloneDX's own validator, and its
+# licences and purls parse with the pinned parsers.
+expect_valid_bill_of_materials() {
+  find_bill_of_materials_readers
+  node "$SOURCE_DIR/tests/bill_of_materials/validate.js" "$1"
+}
