@@ -198,6 +198,7 @@ endif()
 add_custom_target(release_archive ${stop_unreleasable}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
           -DNAME=${release_name} -DFORMAT=${release_format} -DEPOCH=${PARIDISPARI_RELEASE_EPOCH}
+          -DDATED_BY=${PARIDISPARI_RELEASE_DATED_BY}
           -DMAP=${PARIDISPARI_LINK_MAP} -DDOCS=${release_documents}
           -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
           "-DTOOLS=${build_tools}" -DTOOLCHAIN=${toolchain}

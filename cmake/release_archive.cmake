@@ -6,6 +6,7 @@
 # Beside it go its bill of materials, NAME.FORMAT.cdx.json, and that file's .sha256.
 # It takes these too, as -D variables:
 #   EPOCH  the release's date, in seconds since 1970 UTC, which the target knows before it runs
+#   DATED_BY   where that date came from: debian/changelog or SOURCE_DATE_EPOCH
 #   MAP    the linker's map of the program
 #   DOCS   the documents' folder in the archive; the zips' documents are Windows text
 #   SOURCE the name of the source release that the program is built from
@@ -26,8 +27,10 @@ endif()
 # A zip's entries hold their times as MS-DOS does, from 1980 to 2107, in steps of two seconds that
 # Info-ZIP rounds up.
 if(FORMAT STREQUAL "zip" AND (EPOCH LESS 315532800 OR EPOCH GREATER 4354819198))
-  message(FATAL_ERROR "A zip holds dates from 1980 to 2107, and the release is dated ${EPOCH} "
-                      "seconds since 1970 UTC")
+  set(ENV{SOURCE_DATE_EPOCH} ${EPOCH})
+  string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
+  message(FATAL_ERROR "A zip holds dates from 1980 to 2107, and the release is dated ${date}, by "
+                      "${DATED_BY}")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
 

@@ -53,6 +53,38 @@ dpkg-parsechangelog (Debian: dpkg-dev), which reads debian/changelog, is not ins
 which reads debian/changelog, is not installed.
 |nodpkg|1700000000|dated|read: 2023-11-14 1700000000, no release: dpkg-parsechangelog (Debian: \
 dpkg-dev)
+|dpkg|<unset>|after 9999|Release date: none. debian/changelog:5: the top entry's trailer dates it \
+after the year 9999: ' -- A <a@example.org> Fri, 31 Dec 9999 23:59:59 -1200'. The manual page is \
+undated
+|dpkg|<unset>|after 9999|read: , no release: debian/changelog:5: the top entry's trailer dates it \
+after the year 9999
+|dpkg|1700000000|after 9999|read: 2023-11-14 1700000000, no release: debian/changelog:5: the top
+|dpkg|<unset>|timestamp abc|read: , no release: debian/changelog:1: dpkg-parsechangelog reads the \
+top entry's Timestamp as 'abc', which is no number of seconds since 1970 (debian/changelog(l1): \
+unknown key-value Timestamp
+|dpkg|<unset>|missing|Release date: 2026-12-20, the day of CHANGELOG.md's entry for 1.0.1, as \
+debian/changelog, which dates the release, does not exist. The manual page takes it
+|dpkg|<unset>|missing|read: 2026-12-20 , no release: debian/changelog, which dates the release, \
+does not exist.
+|dpkg|<unset>|newer|no release: debian/changelog:1: the top entry is for '1.0.2-1', newer than \
+1.0.1, the version in project(): raise project()'s VERSION to 1.0.2, or add an entry for 1.0.1-1 \
+with dch -v 1.0.1-1.
+|dpkg|<unset>|escape|(debian/changelog(l5): badly formatted trailer line; LINE: -- A \x1bc \
+<a@example.org> Sun, 20 Dec 2026 09:00 +0000;
+|dpkg|<unset>|long name|(debian/changelog(l5): badly formatted trailer line; LINE: -- AAAAAAAA
+|nodpkg|<unset>|no notes|Release date: none. dpkg-parsechangelog (Debian: dpkg-dev), which reads \
+debian/changelog, is not installed, and CHANGELOG.md does not exist. The manual page is undated
+|nodpkg|<unset>|no entry|Release date: none. dpkg-parsechangelog (Debian: dpkg-dev), which reads \
+debian/changelog, is not installed, and CHANGELOG.md has no entry '## 1.0.1 - <day>'.
+|nodpkg|<unset>|no entry|read: , no release: dpkg-parsechangelog (Debian: dpkg-dev)
+|nodpkg|<unset>|month 13|and CHANGELOG.md's entry for 1.0.1 gives the day '2026-13-45', which is \
+no day of the calendar (YYYY-MM-DD).
+|nodpkg|<unset>|april 31|CHANGELOG.md's entry for 1.0.1 gives the day '2026-04-31', which is no
+|nodpkg|<unset>|february 29|CHANGELOG.md's entry for 1.0.1 gives the day '2026-02-29', which is no
+|nodpkg|<unset>|century 29|CHANGELOG.md's entry for 1.0.1 gives the day '2100-02-29', which is no
+|nodpkg|<unset>|leap 29|read: 2028-02-29 , no release: dpkg-parsechangelog (Debian: dpkg-dev)
+|nodpkg|<unset>|fourth century 29|read: 2000-02-29 , no release: dpkg-parsechangelog (Debian:
+|nodpkg|<unset>|no dashes|CHANGELOG.md's entry for 1.0.1 gives the day '20261220', which is no
 ]])
 set(header "paridispari (1.0.1-1) unstable; urgency=medium\n\n  * Fixes.\n")
 set(trailer "\n -- A <a@example.org>  Sun, 20 Dec 2026 09:00:00 +0000\n")
@@ -67,6 +99,29 @@ set(changelog_negative_one_blank
     "${header}\n -- A <a@example.org> Thu, 01 Jan 1970 00:00:00 +0100\n${older}")
 set(changelog_day_0 "${header}\n -- A <a@example.org>  Mon, 00 Dec 2026 09:00:00 +0000\n${older}")
 set(changelog_empty "")
+set(changelog_after_9999 "${header}\n -- A <a@example.org>  Fri, 31 Dec 9999 23:59:59 -1200\n")
+string(REPLACE "urgency=medium" "urgency=medium, timestamp=abc" changelog_timestamp_abc
+       "${header}${trailer}")
+set(changelog_missing "<missing>")
+string(REPLACE "1.0.1-1" "1.0.2-1" changelog_newer "${header}${trailer}${older}")
+string(ASCII 27 escape)
+set(changelog_escape
+    "${header}\n -- A ${escape}c <a@example.org>  Sun, 20 Dec 2026 09:00 +0000\n")
+string(REPEAT "A" 1000000 long_name)
+set(changelog_long_name
+    "${header}\n -- ${long_name} <a@example.org>  Sun, 20 Dec 2026 09:00 +0000\n")
+# CHANGELOG.md, as it stands for each case but these.
+set(notes "# Changelog\n\n## 1.0.1 - 2026-12-20\n\n## 1.0.0 - 2026-12-01\n")
+set(notes_no_notes "<missing>")
+set(notes_no_entry "# Changelog\n\n## 1.0.0 - 2026-12-01\n")
+foreach(day IN ITEMS "month 13|2026-13-45" "april 31|2026-04-31" "february 29|2026-02-29"
+                     "century 29|2100-02-29" "leap 29|2028-02-29" "fourth century 29|2000-02-29"
+                     "no dashes|20261220")
+  string(REGEX REPLACE "\\|.*" "" kind "${day}")
+  string(REGEX REPLACE ".*\\|" "" day "${day}")
+  string(REPLACE " " "_" kind "${kind}")
+  set(notes_${kind} "# Changelog\n\n## 1.0.1 - ${day}\n")
+endforeach()
 set(changelog_long "${header}${changes}${trailer}${older}")
 string(REPLACE "unstable" "UNRELEASED" changelog_unreleased "${header}${trailer}${older}")
 string(REGEX REPLACE "^\n" "" changelog_older "${older}")
@@ -74,8 +129,6 @@ set(changelog_older_after_a_blank "${older}")
 
 set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/release_date_test")
 file(REMOVE_RECURSE "${work_dir}")
-file(WRITE "${work_dir}/CHANGELOG.md"
-     "# Changelog\n\n## 1.0.1 - 2026-12-20\n\n## 1.0.0 - 2026-12-01\n")
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
 if(NOT DPKG_PARSECHANGELOG)
   message(STATUS "dpkg-parsechangelog is not installed: only the cases without it run")
@@ -85,6 +138,7 @@ string(REPLACE "\\\n" "" cases "${cases}")
 string(REPLACE ";" "<semicolon>" cases "${cases}")
 string(REPLACE "\n" ";" cases "${cases}")
 list(REMOVE_ITEM cases "")
+string(REPEAT "x" 500 line_of_500)
 set(case_row "^\\|(dpkg|nodpkg)\\|([^|]*)\\|([^|]+)\\|(.+)$")
 set(failures "")
 foreach(case IN LISTS cases)
@@ -98,7 +152,24 @@ foreach(case IN LISTS cases)
   if(machine STREQUAL "dpkg" AND NOT DPKG_PARSECHANGELOG)
     continue()
   endif()
-  file(WRITE "${work_dir}/debian/changelog" "${changelog_${kind}}")
+  # Each case's files, where it names them, or the dated changelog and the notes.
+  foreach(file IN ITEMS changelog notes)
+    set(text "${${file}_${kind}}")
+    if(NOT DEFINED ${file}_${kind})
+      set(text "${changelog_dated}")
+      if(file STREQUAL "notes")
+        set(text "${notes}")
+      endif()
+    endif()
+    set(path "${work_dir}/debian/changelog")
+    if(file STREQUAL "notes")
+      set(path "${work_dir}/CHANGELOG.md")
+    endif()
+    file(REMOVE "${path}")
+    if(NOT text STREQUAL "<missing>")
+      file(WRITE "${path}" "${text}")
+    endif()
+  endforeach()
   # dpkg says what it says in the locale's language.
   set(environment LC_ALL=C "SOURCE_DATE_EPOCH=${value}")
   if(value STREQUAL "<unset>")
@@ -113,6 +184,10 @@ foreach(case IN LISTS cases)
                           ${hidden} -P "${CMAKE_CURRENT_LIST_FILE}"
                   WORKING_DIRECTORY "${work_dir}"
                   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+  # What the project quotes of dpkg's words stands on one line of at most 200 characters, so that
+  # no line it prints comes near 500.
+  string(REGEX REPLACE "[^\n]" "x" shape "${output}")
+  string(FIND "${shape}" "${line_of_500}" long_line)
   # CMake folds the lines of an error's message.
   string(REGEX REPLACE "[ \n]+" " " output "${output}")
   string(FIND "${output}" "${expected}" found)
@@ -122,6 +197,7 @@ foreach(case IN LISTS cases)
     set(stops TRUE)
   endif()
   if(found LESS 0 OR (stops AND status EQUAL 0) OR (NOT stops AND NOT status EQUAL 0)
+     OR long_line GREATER -1
      OR (value MATCHES "^(<unset>)?$" AND output MATCHES "SOURCE_DATE_EPOCH"))
     string(APPEND failures "${machine}, SOURCE_DATE_EPOCH '${value}', the changelog ${kind}: "
                            "status ${status}, expected '${expected}', got: ${output}\n")
