@@ -1,9 +1,12 @@
-# Builds a small host project twice, alone and with paridispari taken in as add_subdirectory or
-# FetchContent does, and fails unless the host's own compile and link commands and its cache's
-# flag variables are the same in both, but for paridispari's include folder and the language
-# standard; if anything warns; or if the host's build type, tests or installed files change.
-# Called by CTest as: cmake -DCASE=add_subdirectory|FetchContent -DSOURCE_DIR=... -DWORK_DIR=...
-#                            -DGENERATOR=... -DCXX=... -P host_project_test.cmake
+# Builds a small host project alone and with paridispari taken in as add_subdirectory or
+# FetchContent does, and fails unless the host's own compile and link commands with paridispari
+# are, but for paridispari's include folder, those of the host alone asking for C++17 itself, and
+# its cache's flag variables those of the host alone; if anything warns; or if the host's build
+# type, tests or installed files change. So the one change that paridispari may make to the host's
+# standard is CMake's raising it to C++17, with the host's own setting of extensions, where it is
+# below. The host sets the standard STANDARD, if any.
+# Called by CTest as: cmake -DCASE=add_subdirectory|FetchContent [-DSTANDARD=14] -DSOURCE_DIR=...
+#                            -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P host_project_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -36,20 +39,28 @@ function(run_host what)
   set(host_output "${output}" PARENT_SCOPE)
 endfunction()
 
-# Writes the host in HOST, taking paridispari in or not (TAKES_IN), configures it with the
-# options after it and builds it in HOST/build, and sets <HOST>_commands to its own compile and
-# link commands and <HOST>_flags to its cache's flag variables, its folder named <host>.
-function(build_host host takes_in)
+# Writes the host in HOST, taking paridispari in or not (TAKES_IN), or else asking for C++17
+# itself (ASKS), configures it with the options after it and builds it in HOST/build, and sets
+# <HOST>_commands to its own compile and link commands and <HOST>_flags to its cache's flag
+# variables, its folder named <host>.
+function(build_host host takes_in asks)
   set(dir "${WORK_DIR}/${host}")
   set(main "int main() {}\n")
   set(link "")
   if(takes_in)
     set(main "#include \"classe.hpp\"\nint main() { classe(\"ab\", 0, 0, 0).lunghezza(); }\n")
     set(link "target_link_libraries(host PRIVATE paridispari::classe)")
+  elseif(asks)
+    set(link "target_compile_features(host PRIVATE cxx_std_17)")
+  endif()
+  set(standard "")
+  if(STANDARD)
+    set(standard "set(CMAKE_CXX_STANDARD ${STANDARD})")
   endif()
   file(WRITE "${dir}/host_main.cpp" "${main}")
   file(WRITE "${dir}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(host LANGUAGES CXX)
+${standard}
 include(CTest)
 ${takes_in}
 add_executable(host host_main.cpp)
@@ -86,21 +97,21 @@ install(TARGETS host)\n")
   set(${host}_flags "${flags}" PARENT_SCOPE)
 endfunction()
 
-build_host(alone "")
-build_host(with "${takes_in}" ${options})
-# paridispari gives the host its include folder, quoted where its path holds a blank, and C++17.
+build_host(alone "" FALSE)
+build_host(asking "" TRUE)
+build_host(with "${takes_in}" FALSE ${options})
+# paridispari gives the host its include folder, quoted where its path holds a blank.
 string(REPLACE " -I\"${SOURCE_DIR}/src\"" "" taken_commands "${with_commands}")
 string(REPLACE " -I${SOURCE_DIR}/src" "" taken_commands "${taken_commands}")
-foreach(host IN ITEMS alone taken)
-  string(REGEX REPLACE " -std=[^ ]+" "" ${host}_commands "${${host}_commands}")
+foreach(host IN ITEMS asking taken)
   string(REGEX REPLACE " +" " " ${host}_commands "${${host}_commands}")
 endforeach()
-if(NOT alone_commands STREQUAL taken_commands OR NOT alone_flags STREQUAL with_flags)
-  string(REPLACE ";" "\n" alone "${alone_commands}\n${alone_flags}")
+if(NOT asking_commands STREQUAL taken_commands OR NOT alone_flags STREQUAL with_flags)
+  string(REPLACE ";" "\n" asking "${asking_commands}\n${alone_flags}")
   string(REPLACE ";" "\n" with "${taken_commands}\n${with_flags}")
-  message(FATAL_ERROR "paridispari changed the host's own commands or flags: alone,\n${alone}\n"
-                      "and with paridispari, its include folder and C++ standard left out,\n"
-                      "${with}")
+  message(FATAL_ERROR "paridispari changed the host's own commands or flags otherwise than by its "
+                      "include folder and the raise to C++17: alone, asking for C++17,\n"
+                      "${asking}\nand with paridispari, its include folder left out,\n${with}")
 endif()
 
 set(build "${WORK_DIR}/with/build")
