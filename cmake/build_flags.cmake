@@ -111,6 +111,54 @@ if(MINGW)
     LINKER:--major-subsystem-version,6 LINKER:--minor-subsystem-version,0)
 endif()
 
+# Sets OUT to the files that the program's link takes from the C library in FILES, the folder
+# FOLDER's subfolder for this compiler's multilib: libc.a, libm.a and what libm.a names where it is
+# a linker script, and the start files. Stops, naming each, where one is missing: the linker
+# would take it from the system's C library without a word.
+function(paridispari_static_libc_inputs out folder files)
+  set(names libc.a libm.a crt1.o crti.o crtn.o)
+  set(outside "")
+  if(EXISTS "${files}/libm.a")
+    file(READ "${files}/libm.a" head LIMIT 16)
+    if(head MATCHES "^/\\* GNU ld script")
+      file(READ "${files}/libm.a" script)
+      string(REGEX MATCHALL "(GROUP|INPUT) *\\([^)]*\\)" groups "${script}")
+      string(REGEX REPLACE "(GROUP|INPUT) *\\(|\\)|;" " " named "${groups}")
+      separate_arguments(named UNIX_COMMAND "${named}")
+      foreach(name IN LISTS named)
+        if(IS_ABSOLUTE "${name}")
+          list(APPEND outside "${name}")
+        else()
+          list(APPEND names "${name}")
+        endif()
+      endforeach()
+    endif()
+  endif()
+  set(inputs "")
+  set(missing "")
+  foreach(name IN LISTS names)
+    list(APPEND inputs "${files}/${name}")
+    if(NOT EXISTS "${files}/${name}")
+      list(APPEND missing "${name}")
+    endif()
+  endforeach()
+  if(missing OR outside)
+    list(JOIN missing ", " missing)
+    list(JOIN outside ", " outside)
+    set(why "")
+    if(missing)
+      set(why " It lacks ${missing}.")
+    endif()
+    if(outside)
+      string(APPEND why " Its libm.a names ${outside}, outside it: name each archive without a "
+                        "folder, and put it beside libm.a.")
+    endif()
+    message(FATAL_ERROR "PARIDISPARI_STATIC_LIBC_DIR is ${folder}, and the program's link takes "
+                        "the C library's files from ${files}, which it does not hold all of.${why}")
+  endif()
+  set(${out} "${inputs}" PARENT_SCOPE)
+endfunction()
+
 # A run is so short that the dynamic loader would be most of it; linked statically, the program
 # starts close to the cost of a bare write, and a Windows .exe needs only Windows' own DLLs. The
 # sanitizers need their own dynamic runtimes, so they always link dynamically.
@@ -146,11 +194,10 @@ if(PARIDISPARI_STATIC_RUNTIME AND gnu_command_line AND NOT PARIDISPARI_SANITIZE
       cmake_path(APPEND libc_dir "${PARIDISPARI_MULTILIB}" OUTPUT_VARIABLE libc_files)
       cmake_path(NORMAL_PATH libc_files)
       string(REGEX REPLACE "(.)/$" "\\1" libc_files "${libc_files}")
-      if(NOT EXISTS "${libc_files}/libc.a")
-        message(FATAL_ERROR "PARIDISPARI_STATIC_LIBC_DIR is ${libc_dir}, and ${libc_files} holds "
-                            "no libc.a")
-      endif()
+      paridispari_static_libc_inputs(inputs "${libc_dir}" "${libc_files}")
       target_link_options(paridispari_runtime INTERFACE "-B${libc_dir}/" "-L${libc_files}")
+      # Changed in the folder, a file relinks the program.
+      set_property(TARGET paridispari_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${inputs})
     endif()
   else()
     message(STATUS "Static C and C++ runtimes are not available here: linking dynamically")

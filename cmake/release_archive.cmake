@@ -99,9 +99,11 @@ endforeach()
 # A program that holds glibc says so, and where its source is and how to relink the program with
 # a modified one, as glibc's licence, the LGPL, asks.
 if(libc_package)
-  # The notice names the package as its folder in third-party/ does, without the architecture,
-  # and the folder of a modified glibc as this toolchain looks for its files there.
-  string(REGEX REPLACE ":.*" "" glibc_package "${libc_package}")
+  # The notice names the package as dpkg takes it on a machine with several architectures, its
+  # folder in third-party/ without the architecture, and the folder of a modified glibc as this
+  # toolchain looks for its files there.
+  set(glibc_package "${libc_package}")
+  string(REGEX REPLACE ":.*" "" glibc_folder "${libc_package}")
   set(toolchain_line "")
   if(TOOLCHAIN)
     set(toolchain_line "      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} \\\n")

@@ -8,18 +8,15 @@
 # shellcheck disable=SC2154,SC2164 # run.sh sets name, tree and check, and runs with set -e
 # shellcheck disable=SC2016 # the README's backquotes are Markdown's, not the shell's
 
-# Runs the relinking commands of the archive's glibc.txt, as they stand, in the folder WORK, with
-# the C library's folder FOLDER, which holds a copy of what the program took from the installed
-# one, laid out as the notice says, and changed by the command CHANGE, if any. Fails unless the
-# relinked program's map names that folder for every glibc file that the link took, its libc.a
-# and start files among them. Run again in the same WORK, the commands link the program again.
+# Runs the relinking commands of the archive's glibc.txt, as they stand, in the folder WORK, which
+# holds the sources as the unpacked source release, with the C library's folder FOLDER, which
+# holds a copy of what the program took from the installed one, laid out as the notice says, and
+# changed by the command CHANGE, if any, given that folder. Fails unless the relinked program's
+# map names that folder for every glibc file that the link took, its libc.a and start files among
+# them. Run again in the same WORK, the commands build in the same folder as before.
 relink_in() {
-  local work=$1 folder=$2 notice=$tree/share/doc/paridispari/third-party/glibc.txt commands
-  local subfolder files path map taken
-  commands=$(sed -n 's/^    //p' "$notice")
-  [[ $commands == *"<folder>"* ]] || fail "$notice gives no commands that name <folder>"
-  subfolder=$(sed -n 's/.* in the subfolder \([^ ]*\) of one folder, .*/\1/p' "$notice")
-  files=$folder/${subfolder:-.}
+  local work=$1 folder=$2 files path map taken
+  files=$(relink_files "$folder")
   if [[ ! -e $work/paridispari-$VERSION ]]; then
     mkdir -p "$work" "$files"
     ln -s "$SOURCE_DIR" "$work/paridispari-$VERSION"
@@ -27,10 +24,9 @@ relink_in() {
     # A linker script names its archives without a folder, so that the link finds them beside it.
     if grep -q 'GNU ld script' "$files/libm.a"; then sed -i 's|/[^ ]*/||g' "$files/libm.a"; fi
   fi
-  [[ -z ${3:-} ]] || "$3" "$files"
-  rm -f "$work/build/paridispari"
-  (cd "$work" && bash -euo pipefail -c "${commands//<folder>/$folder}") ||
-    fail "the commands of $notice failed, run in $work: ${commands//<folder>/$folder}"
+  [[ -z ${3:-} ]] || "${@:3}" "$files"
+  relink_commands "$work" "$folder" ||
+    fail "the commands of the notice failed, run in $work with the folder $folder"
   map=$work/build/paridispari-Release.map
   path=$(system_glibc_files "$map")
   [[ -z $path ]] || fail "$map: the relinked program took from the installed C library: $path"
@@ -42,13 +38,64 @@ relink_in() {
   echo "$map: every glibc file from $files"
 }
 
-# Replaces strerror in the libc.a of the folder FOLDER with one that names itself.
+# Prints the folder in the C library's folder FOLDER where the notice says to put its files.
+relink_files() {
+  local subfolder
+  subfolder=$(sed -n 's/.* in the subfolder \([^ ]*\) of one folder, .*/\1/p' "$notice")
+  echo "$1/${subfolder:-.}"
+}
+
+# Runs the notice's commands in the folder WORK with the C library's folder FOLDER, their output
+# shown and kept in WORK/relink.log.
+relink_commands() {
+  local commands
+  commands=$(sed -n 's/^    //p' "$notice")
+  [[ $commands == *"<folder>"* ]] || fail "$notice gives no commands that name <folder>"
+  (cd "$1" && bash -euo pipefail -c "${commands//<folder>/$2}") 2>&1 | tee "$1/relink.log"
+}
+
+# Replaces strerror in the libc.a of the folder FOLDER with one that returns TEXT.
 replace_strerror() {
-  echo 'char *strerror(int error) { (void)error; return (char *)"strerror replaced"; }' \
+  printf 'char *strerror(int error) { (void)error; return (char *)"%s"; }\n' "$1" \
     >"$UNPACKED/strerror.c"
   # shellcheck disable=SC2086 # the compiler's flags, one a word
   "$CXX_COMPILER" $CXX_FLAGS -x c -O2 -c "$UNPACKED/strerror.c" -o "$UNPACKED/strerror.o"
-  "$ARCHIVER" r "$1/libc.a" "$UNPACKED/strerror.o"
+  "$ARCHIVER" r "$2/libc.a" "$UNPACKED/strerror.o"
+}
+
+# Fails unless the program relinked in the folder WORK says TEXT where it cannot write.
+expect_strerror() {
+  # shellcheck disable=SC2086 # the emulator's words
+  expect_failure $EMULATOR "$1/build/paridispari" >/dev/full 2>"$1/errors"
+  grep -x "paridispari: .*: $2" "$1/errors" ||
+    fail "relinked with a strerror that says '$2', the program said: $(cat "$1/errors")"
+}
+
+# Fails unless glibc-source, as installed at the version GLIBC_VERSION, is Debian's patched
+# tree, as the notice says: its tarball holds every patch of its series applied, so that each
+# comes off again, last first.
+expect_patched_glibc_source() {
+  local patches=/usr/src/glibc/debian/patches tree=$UNPACKED/patched series patch
+  local said="Debian's patched source tree of glibc, packed with Debian's patches already applied,"
+  said+=" and its debian/ folder, as Debian's package glibc-source $GLIBC_VERSION installs them."
+  tr -s ' \n' '  ' <"$notice" | grep -qF "$said" || fail "$notice does not say: $said"
+  [[ $(package_version glibc-source) == "$GLIBC_VERSION" ]] ||
+    fail "glibc-source is at $(package_version glibc-source), not at $GLIBC_VERSION"
+  mapfile -t series < <(grep -v '^ *#' "$patches/series" | awk 'NF { print $1 }')
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  # Only the files that the patches touch.
+  for patch in "${series[@]}"; do
+    sed -n 's|^+++ [^/]*/\([^ \t]*\).*|\1|p' "$patches/$patch"
+  done | grep -vx 'dev/null' | sort -u | sed "s|^|glibc-${GLIBC_VERSION%%-*}/|" |
+    { tar -xJf /usr/src/glibc/glibc-"${GLIBC_VERSION%%-*}".tar.xz -C "$tree" -T - 2>/dev/null ||
+      true; }
+  for ((patch = ${#series[@]} - 1; patch >= 0; patch--)); do
+    patch -d "$tree/glibc-${GLIBC_VERSION%%-*}" -R -p1 -s -f --no-backup-if-mismatch \
+      <"$patches/${series[patch]}" >/dev/null ||
+      fail "/usr/src/glibc holds ${series[patch]} unapplied: it is not Debian's patched tree"
+  done
+  echo "glibc-source $GLIBC_VERSION: its tree holds all ${#series[@]} patches of its series"
 }
 
 # Fails unless the manual page PAGE shows the version in its footer, dated by the release in UTC.
@@ -131,8 +178,9 @@ check_documents() {
   # version of glibc-source.
   if [[ -e $notice ]]; then
     libc=$(libc_package "$MAP")
-    diff <(echo "${libc%%:*}") <(grep -o 'libc6-dev[a-z0-9-]*' "$notice" | sort -u) ||
-      fail "$notice: expected to name the package linked (<), found those (>)"
+    # As dpkg takes it on a machine with several architectures: libc6-dev:amd64, say.
+    diff <(echo "$libc") <(grep -oE 'libc6-dev[a-z0-9:-]* [0-9]' "$notice" | cut -d' ' -f1 |
+      sort -u) || fail "$notice: expected to name the package linked (<), found those (>)"
     diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9]([^ ]*[0-9a-z])?' "$notice" |
       sed 's/-source\.tar$//' | sort -u) ||
       fail "$notice: expected to name glibc-source's version (<), found those (>)"
@@ -168,18 +216,32 @@ check_bill_of_materials() {
 check_cyclonedx() { expect_valid_bill_of_materials "$FILE.cdx.json"; }
 
 # The notice's commands relink the program: against unmodified copies of the C library it is the
-# shipped one once stripped, and against a modified one it shows the modification.
+# shipped one once stripped; after a change to the folder, run again, they relink it, and it shows
+# the change, each time; and where the folder lacks a start file, configuring stops, naming it.
+# What the notice says of glibc's source is what glibc-source installs.
 check_relink() {
-  relink_in "$UNPACKED/relink" "$UNPACKED/relink/glibc"
-  "$STRIP" -o "$UNPACKED/relink/stripped" "$UNPACKED/relink/build/paridispari"
-  cmp "$UNPACKED/relink/stripped" "$tree/bin/paridispari" ||
+  local relink=$UNPACKED/relink incomplete=$UNPACKED/relink-incomplete files
+  notice=$tree/share/doc/paridispari/third-party/glibc.txt
+  relink_in "$relink" "$relink/glibc"
+  "$STRIP" -o "$relink/stripped" "$relink/build/paridispari"
+  cmp "$relink/stripped" "$tree/bin/paridispari" ||
     fail "relinked against the same C library and stripped, the program is not the shipped one"
-  relink_in "$UNPACKED/relink" "$UNPACKED/relink/glibc" replace_strerror
-  # shellcheck disable=SC2086 # the emulator's words
-  expect_failure $EMULATOR "$UNPACKED/relink/build/paridispari" >/dev/full \
-    2>"$UNPACKED/relink/errors"
-  grep -x "paridispari: .*: strerror replaced" "$UNPACKED/relink/errors" ||
-    fail "relinked with a replaced strerror, the program said: $(cat "$UNPACKED/relink/errors")"
+  relink_in "$relink" "$relink/glibc" replace_strerror "strerror replaced"
+  expect_strerror "$relink" "strerror replaced"
+  relink_in "$relink" "$relink/glibc" replace_strerror "strerror replaced again"
+  expect_strerror "$relink" "strerror replaced again"
+  rm -rf "$incomplete"
+  files=$(relink_files "$incomplete/glibc")
+  mkdir -p "$files"
+  cp -R "$(relink_files "$relink/glibc")"/. "$files"
+  rm "$files/crt1.o"
+  ln -s "$SOURCE_DIR" "$incomplete/paridispari-$VERSION"
+  ! relink_commands "$incomplete" "$incomplete/glibc" >/dev/null ||
+    fail "the notice's commands relinked the program with a folder that holds no crt1.o"
+  tr -s '\n ' '  ' <"$incomplete/relink.log" | grep -F "It lacks crt1.o." ||
+    fail "configuring with a folder that holds no crt1.o did not name it: \
+$(cat "$incomplete/relink.log")"
+  expect_patched_glibc_source
 }
 
 # A copy of the sources, as the README's commands take it.
