@@ -87,8 +87,8 @@ endfunction()
 # that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE,
 # the C library's source release, where it holds glibc; the EXTERNALS that it loads, each its
 # name, architecture and version range, tab-separated; and the packages of the TOOLS that made
-# it. It is dated by EPOCH, and its serial number comes from FILE's name and hash, so that it is
-# the same bytes wherever FILE is.
+# it. It is dated by EPOCH, and its serial number comes from its own content, so that it is the
+# same bytes wherever FILE is made, and a document that differs in any field has another.
 function(write_bill_of_materials)
   cmake_parse_arguments(PARSE_ARGV 0 "" ""
     "FILE;FILE_VERSION;PROGRAM;BINARY;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
@@ -96,8 +96,6 @@ function(write_bill_of_materials)
   file(SHA256 "${_FILE}" file_hash)
   file(SHA256 "${_BINARY}" program_hash)
   get_filename_component(name "${_FILE}" NAME)
-  string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${file_hash}"
-         TYPE SHA1)
   file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../debian/control supplier
        REGEX "^Maintainer: " LIMIT_COUNT 1)
   string(REGEX REPLACE "^Maintainer: " "" supplier "${supplier}")
@@ -119,10 +117,20 @@ function(write_bill_of_materials)
     --arg file "${name}" --arg file_version "${_FILE_VERSION}" --arg file_hash "${file_hash}"
     --arg program "${_PROGRAM}" --arg program_hash "${program_hash}" --arg version "${_VERSION}"
     --arg source "${_SOURCE}" --arg supplier "${supplier}" --arg epoch "${_EPOCH}"
-    --arg serial "${serial}" --arg distro_id "${os_ID}" --arg distro_version "${os_VERSION_ID}"
+    --arg distro_id "${os_ID}" --arg distro_version "${os_VERSION_ID}"
     --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
     --arg glibc_source "${_GLIBC_SOURCE}" --arg glibc_permission "${permission}"
     --arg externals "${externals}" --arg tools "${tools}" ${copyright_files}
     OUTPUT_FILE "${_FILE}.cdx.json" COMMAND_ERROR_IS_FATAL ANY)
+  # The serial number is the name-based UUID, in the URL namespace, of the document's content
+  # without it, its keys sorted, on one line.
+  execute_process(COMMAND "${JQ}" -S -c "del(.serialNumber)" "${_FILE}.cdx.json"
+                  OUTPUT_VARIABLE content OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${content}" TYPE SHA1)
+  execute_process(COMMAND "${JQ}" --arg serial "urn:uuid:${serial}" ".serialNumber = $serial"
+                          "${_FILE}.cdx.json"
+                  OUTPUT_VARIABLE document COMMAND_ERROR_IS_FATAL ANY)
+  file(WRITE "${_FILE}.cdx.json" "${document}")
   write_sha256("${_FILE}.cdx.json")
 endfunction()

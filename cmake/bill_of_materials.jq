@@ -35,10 +35,11 @@ def held: {
 
 def rows: split("\n") | map(select(length > 0) | split("\t"));
 def supplier: {name: $distro_name, url: [$distro_url]};
-# A package URL in its canonical form, as packageurl-js writes it: the name percent-encoded (a +
-# as %2B), a Debian version as it stands.
+# A package URL in its canonical form, as the purl specification writes it: the name and the
+# version percent-encoded where they hold a character outside its permitted ones (a + as %2B).
 def purl($name; $arch; $version):
-  "pkg:deb/\($distro_id)/\($name | @uri)\(if $version then "@\($version)" else "" end)"
+  "pkg:deb/\($distro_id)/\($name | @uri)"
+  + (if $version then "@\($version | gsub("[+]"; "%2B"))" else "" end)
   + "?arch=\($arch)&distro=\($distro_id)-\($distro_version)";
 # The stanzas of a machine-readable copyright file, each as its fields' first lines and texts.
 def stanzas:
@@ -110,7 +111,8 @@ def external:
   "$schema": "http://cyclonedx.org/schema/bom-1.7.schema.json",
   bomFormat: "CycloneDX",
   specVersion: "1.7",
-  serialNumber: "urn:uuid:\($serial)",
+  # Filled in from the rest of the document's content.
+  serialNumber: "",
   version: 1,
   metadata: {
     timestamp: ($epoch | tonumber | todate),

@@ -18,8 +18,12 @@ cache_tools() {
 }
 
 # Prints the canonical package URL of the Debian package NAME, of the architecture ARCH and the
-# version VERSION ("" for none): the name's + as %2B, a Debian version as it stands.
-purl() { echo "pkg:deb/debian/${1//+/%2B}${3:+@$3}?arch=$2&distro=debian-12"; }
+# version VERSION ("" for none): a + in the name or the version as %2B, as the purl specification
+# writes every character outside its permitted ones.
+purl() {
+  local version=${3//+/%2B}
+  echo "pkg:deb/debian/${1//+/%2B}${version:+@$version}?arch=$2&distro=debian-12"
+}
 
 # Prints the package URL of the installed Debian package PACKAGE (a name, with :architecture
 # where several can be installed), of the version installed unless told another VERSION ("" for
@@ -87,7 +91,7 @@ bom_fields='def who: [.name, (.url // [] | join(",")),
 
 # Fails unless the bill of materials beside the release file RELEASE is published and says all
 # it should, each field held to the build by the check's own reading: the document, dated by the
-# release, with its serial number from RELEASE's name and hash and debian/control's maintainer as
+# release, with its serial number from its own content and debian/control's maintainer as
 # its author; RELEASE, of version FILE_VERSION, and its program PROGRAM (the path in it, unpacked
 # in $UNPACKED) by their hashes, both supplied by that maintainer; as its components paridispari,
 # the packages linked in by the map MAP, each with its licence, source and supplier, and the
@@ -110,7 +114,8 @@ expect_bill_of_materials() {
     .metadata.timestamp, (.metadata.authors | map("\(.name) <\(.email)>") | join(","))] |
     join(" ")' "$bom")
   expected="http://cyclonedx.org/schema/bom-1.7.schema.json CycloneDX 1.7 1"
-  expected+=" urn:uuid:$(uuid5 "$name $hash") $(date -u -d "@$EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
+  expected+=" urn:uuid:$(uuid5 "$(jq -S -c 'del(.serialNumber)' "$bom")")"
+  expected+=" $(date -u -d "@$EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
   expected+=" ${ours##*|}"
   [[ $found == "$expected" ]] ||
     fail "$bom: expected the document $expected, dated by the release, found $found"
@@ -210,6 +215,10 @@ expect_bill_of_materials() {
     <(jq -r '.compositions[] | "\(.aggregate) \(.assemblies // [] | join(","))" +
       " \(.dependencies | sort | join(","))"' "$bom") ||
     fail "$bom: expected the compositions (<), found those (>)"
+  # Every purl as the purl specification writes it: its permitted characters, and the rest
+  # percent-encoded.
+  ! jq -r '.. | .purl? // empty' "$bom" | grep -v "^pkg:[a-z]*/[A-Za-z0-9.~_%:/@?=&#-]*$" ||
+    fail "$bom: the purls above hold characters that the purl specification percent-encodes"
   echo "$bom: every field as the build made it"
 }
 

@@ -114,8 +114,8 @@ expect_run_first() {
 skip_unless_hiding() {
   unshare --user --map-root-user --mount true 2>/dev/null ||
     skip "this user cannot hide files in a user and mount namespace of its own (unshare --user" \
-      "--mount): the machine must allow unprivileged user namespaces" \
-      "(sysctl kernel.unprivileged_userns_clone=1), or the checks run as root"
+      "--mount): the machine must allow unprivileged user namespaces (on Debian's kernels," \
+      "sysctl kernel.unprivileged_userns_clone=1), or the checks run as root"
 }
 
 # Ends the check, skipped, where the test run whose output is in the file LOG, RUN, skipped tests,
