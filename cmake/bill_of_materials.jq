@@ -86,14 +86,16 @@ def licence:
 def maintained: supplier + {contact: [.[6] | capture("^(?<name>.*) <(?<email>[^>]*)>$")]};
 def package($description):
   purl(.[1]; .[2]; .[3]) as $purl
-  # Built from the source that Built-Using names, where it names one, as a cross compiler's is.
-  | ((.[7] | capture("^(?<name>[^ ]+) \\(= (?<version>[^)]+)\\)")) // {name: .[4], version: .[5]})
-    as $built_from
+  # Its ancestors: the source package that dpkg names as its source, and the one that Built-Using
+  # names, where that is another, as a cross compiler's libraries are built from GCC's.
+  | {name: .[4], version: .[5]} as $source
+  | ([$source] + [.[7] | capture("^(?<name>[^ ]+) \\(= (?<version>[^)]+)\\)")
+      | select(. != $source)]) as $built_from
   | {type: "library", "bom-ref": $purl, supplier: maintained,
      name: .[1], version: .[3], description: $description, scope: "required",
      licenses: licence, purl: $purl,
-     pedigree: {ancestors: [{type: "library", name: $built_from.name,
-       version: $built_from.version, purl: purl($built_from.name; "source"; $built_from.version)}]}}
+     pedigree: {ancestors: [$built_from[] | {type: "library", supplier: supplier, name,
+       version, purl: purl(.name; "source"; .version)}]}}
   + if .[4] == "glibc" and $glibc_source != "" then
       {externalReferences: [{type: "source-distribution", url: $glibc_source}]}
     else {} end;

@@ -102,7 +102,7 @@ expect_bill_of_materials() {
   local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
   shift 5
   local linked package expected found package_name source_name own_source source_version
-  local built_using purl maintainer name hash ours distribution refs format
+  local built_using purl maintainer name hash ours distribution refs format ancestors
   expect_published "$bom"
   name=${release##*/}
   hash=$(sha256 "$release")
@@ -132,9 +132,9 @@ expect_bill_of_materials() {
   expected+=" $(head -n1 "$SOURCE_DIR/LICENSE" | sed 's/ License$//')"
   expected+=" source-distribution:paridispari-$VERSION.tar.gz $program $ours"
   [[ $found == "$expected" ]] || fail "$bom: expected the program $expected, found $found"
-  # The packages linked in, each at the version installed, with its licence, its source (as its
-  # Built-Using names it, where it does), its maintainer and, for glibc, the C library's source
-  # release.
+  # The packages linked in, each at the version installed, with its licence, its sources (the
+  # one that dpkg names, then the one that its Built-Using names, where that is another), each
+  # supplied by the distribution, its maintainer and, for glibc, the C library's source release.
   linked=$(linked_packages "$map")
   : >"$UNPACKED/expected-refs"
   # shellcheck disable=SC2016 # dpkg-query's own format
@@ -143,21 +143,26 @@ expect_bill_of_materials() {
     IFS='|' read -r package_name source_name source_version built_using maintainer < <(
       dpkg-query -W -f "$format" "$package")
     own_source=$source_name
-    if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) ]]; then
-      source_name=${BASH_REMATCH[1]} source_version=${BASH_REMATCH[2]}
+    ancestors="library $source_name $source_version $(purl "$source_name" source \
+      "$source_version") $distribution|"
+    if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) &&
+      "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}" != "$source_name $source_version" ]]; then
+      ancestors+=",library ${BASH_REMATCH[1]} ${BASH_REMATCH[2]} $(purl "${BASH_REMATCH[1]}" \
+        source "${BASH_REMATCH[2]}") $distribution|"
     fi
     purl=$(purl_of "$package")
     echo "$purl" >>"$UNPACKED/expected-refs"
     fields "$purl" "$purl" library "$package_name" "$(package_version "$package")" required \
       "Linked statically: the program holds parts of it." "$distribution" "$maintainer" \
-      "library $source_name $source_version $(purl "$source_name" source "$source_version")" \
+      "$ancestors" \
       "$([[ $source_name != glibc ]] || echo "source-distribution:glibc-$GLIBC_VERSION-source.tar")"
     copyright_licences "$package" "$own_source" |
       while read -r licence; do echo "$purl licence $licence"; done
   done | sort >"$UNPACKED/expected-packages"
   jq -r "$bom_fields"' .components[1:][] | select(.isExternal | not) | ([.purl, .["bom-ref"],
     .type, .name, .version, .scope, .description, (.supplier | who),
-    (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl)") | join(",")),
+    (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl) \(.supplier | who)") |
+      join(",")),
     (.externalReferences // [] | map("\(.type):\(.url)") | join(","))] | join("|")),
     (.purl as $purl | .licenses[0].expression | gsub("[()]"; "") | split(" AND ")[] |
       "\($purl) licence \(.)")' "$bom" | sort >"$UNPACKED/found-packages"
