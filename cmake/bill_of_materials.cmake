@@ -86,9 +86,10 @@ endfunction()
 # file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
 # that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE,
 # the C library's source release, where it holds glibc; the EXTERNALS that it loads, each its
-# name, architecture and version range, tab-separated; and the packages of the TOOLS that made
-# it. It is dated by EPOCH, and its serial number comes from its own content, so that it is the
-# same bytes wherever FILE is made, and a document that differs in any field has another.
+# name, architecture and version range, tab-separated; the packages of the TOOLS that made it, as
+# its formulation; and, as its tools, those that write the document, CMake and jq. It is dated by
+# EPOCH, and its serial number comes from its own content, so that it is the same bytes wherever
+# FILE is made, and a document that differs in any field has another.
 function(write_bill_of_materials)
   cmake_parse_arguments(PARSE_ARGV 0 "" ""
     "FILE;FILE_VERSION;PROGRAM;BINARY;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
@@ -108,6 +109,8 @@ function(write_bill_of_materials)
   list(JOIN _EXTERNALS "\n" externals)
   paridispari_packages_of(tools ${_TOOLS})
   package_rows(tools ${tools})
+  paridispari_packages_of(makers "${CMAKE_COMMAND}" "${JQ}")
+  package_rows(makers ${makers})
   file(STRINGS /etc/os-release os REGEX "^(ID|VERSION_ID|NAME|HOME_URL)=")
   foreach(field IN LISTS os)
     string(REGEX MATCH "^([A-Z_]+)=\"?([^\"]*)" field "${field}")
@@ -120,7 +123,8 @@ function(write_bill_of_materials)
     --arg distro_id "${os_ID}" --arg distro_version "${os_VERSION_ID}"
     --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
     --arg glibc_source "${_GLIBC_SOURCE}" --arg glibc_permission "${permission}"
-    --arg externals "${externals}" --arg tools "${tools}" ${copyright_files}
+    --arg externals "${externals}" --arg tools "${tools}" --arg makers "${makers}"
+    ${copyright_files}
     OUTPUT_FILE "${_FILE}.cdx.json" COMMAND_ERROR_IS_FATAL ANY)
   # The serial number is the name-based UUID, in the URL namespace, of the document's content
   # without it, its keys sorted, on one line.

@@ -99,6 +99,8 @@ def package($description):
   + if .[4] == "glibc" and $glibc_source != "" then
       {externalReferences: [{type: "source-distribution", url: $glibc_source}]}
     else {} end;
+def tool: {type: "application", supplier: maintained, name: .[1], version: .[3],
+  purl: purl(.[1]; .[2]; .[3])};
 def external:
   purl(.[0]; .[1]; null) as $purl
   | {type: "library", "bom-ref": $purl, supplier: supplier, name: .[0], isExternal: true,
@@ -119,11 +121,12 @@ def external:
   metadata: {
     timestamp: ($epoch | tonumber | todate),
     authors: [$author],
-    tools: {components: $tools | rows | map({type: "application", supplier: maintained,
-      name: .[1], version: .[3], purl: purl(.[1]; .[2]; .[3])})},
+    # The tools that wrote this document; those that built the release file are its formulation.
+    tools: {components: $makers | rows | map(tool)},
     component: {type: "file", "bom-ref": $file, supplier: $us, name: $file,
       version: $file_version, hashes: [{alg: "SHA-256", content: $file_hash}]}
   },
+  formulation: [{components: $tools | rows | map(tool)}],
   components: ([{type: "application", "bom-ref": "paridispari", supplier: $us,
     name: "paridispari", version: $version, purl: "pkg:generic/paridispari@\($version)",
     hashes: [{alg: "SHA-256", content: $program_hash}], licenses: [{expression: "MIT"}],

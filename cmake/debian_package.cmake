@@ -38,6 +38,8 @@ file(STRINGS "${cache}" cache_tools REGEX "^CMAKE_(CXX_COMPILER|LINKER|STRIP|COM
 list(TRANSFORM cache_tools REPLACE "^[^=]*=" "")
 find_program(DH dh REQUIRED)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
+# dh_compress runs gzip on the package's documents.
+find_program(GZIP gzip REQUIRED)
 paridispari_linked_packages(linked "${map}")
 execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture Version
                 OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
@@ -70,4 +72,4 @@ write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
   VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH}
   GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
-  TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}")
+  TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}" "${GZIP}")

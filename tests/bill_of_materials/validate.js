@@ -1,7 +1,8 @@
 // Reads each bill of materials named on the command line by its format's own tools, which
 // package.json pins: CycloneDX's strict validator, an SPDX expression parser for every licence
-// and a purl parser for every component and tool, whose purl must name it. Where they are not
-// installed (npm ci from this folder's lock file, found through NODE_PATH), says so and exits 77.
+// and a purl parser for every component and tool, its formulation's among them, whose purl must
+// name it. Where they are not installed (npm ci from this folder's lock file, found through
+// NODE_PATH), says so and exits 77.
 const fs = require('fs');
 let CDX, parseSpdx, PackageURL;
 try {
@@ -20,7 +21,7 @@ try {
     if (errors !== null) throw new Error(`${file}: ${JSON.stringify(errors, null, 1)}`);
     const bom = JSON.parse(text);
     for (const { name, version, licenses, purl } of [...bom.components,
-      ...bom.metadata.tools.components]) {
+      ...bom.metadata.tools.components, ...bom.formulation.flatMap((f) => f.components)]) {
       for (const { expression } of licenses ?? []) {
         try { parseSpdx(expression); } catch (e) {
           throw new Error(`${file}: ${name}'s licence, ${expression}, is no SPDX expression: ${e}`);

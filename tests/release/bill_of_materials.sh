@@ -72,6 +72,21 @@ copyright_licences() {
     -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
 }
 
+# Prints the Debian packages of the programs TOOLS, one a line, each as a bill of materials
+# names a tool: its purl, type, name, version and supplier, the distribution with its maintainer.
+tool_packages() {
+  local tool package package_name maintainer distribution
+  distribution=$(fields "$(sed -n 's/^NAME="\(.*\)"$/\1/p' /etc/os-release)" \
+    "$(sed -n 's/^HOME_URL="\(.*\)"$/\1/p' /etc/os-release)")
+  for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
+    # shellcheck disable=SC2016 # dpkg-query's own format
+    IFS='|' read -r package_name maintainer < <(dpkg-query -W -f '${Package}|${Maintainer}\n' \
+      "$package")
+    fields "$(purl_of "$package")" application "$package_name" "$(package_version "$package")" \
+      "$distribution" "$maintainer"
+  done | sort
+}
+
 # Prints the name-based (SHA-1) UUID of the text NAME in the URL namespace, as RFC 4122 makes it.
 uuid5() {
   local hex
@@ -95,9 +110,9 @@ bom_fields='def who: [.name, (.url // [] | join(",")),
 # its author; RELEASE, of version FILE_VERSION, and its program PROGRAM (the path in it, unpacked
 # in $UNPACKED) by their hashes, both supplied by that maintainer; as its components paridispari,
 # the packages linked in by the map MAP, each with its licence, source and supplier, and the
-# EXTERNAL packages that it loads (name:arch|range lines), if any; as its tools the packages of
-# TOOLS, the programs that built it; every purl canonical; what each component depends on; and
-# which of those lists are complete.
+# EXTERNAL packages that it loads (name:arch|range lines), if any; as its formulation the packages
+# of TOOLS, the programs that built it, and as its tools those of CMake and jq, which wrote it;
+# every purl canonical; what each component depends on; and which of those lists are complete.
 expect_bill_of_materials() {
   local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
   shift 5
@@ -197,17 +212,18 @@ expect_bill_of_materials() {
     sort >"$UNPACKED/found-externals"
   diff "$UNPACKED/expected-externals" "$UNPACKED/found-externals" ||
     fail "$bom: expected the packages that the program loads (<), found those (>)"
-  # The tools that ran, each at the version installed, supplied by Debian and its maintainer.
-  for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
-    # shellcheck disable=SC2016 # dpkg-query's own format
-    IFS='|' read -r package_name maintainer < <(dpkg-query -W -f '${Package}|${Maintainer}\n' \
-      "$package")
-    fields "$(purl_of "$package")" application "$package_name" "$(package_version "$package")" \
-      "$distribution" "$maintainer"
-  done | sort >"$UNPACKED/expected-tools"
-  diff "$UNPACKED/expected-tools" <(jq -r "$bom_fields"' .metadata.tools.components[] |
+  # The tools that built the release file, and those that wrote the document, CMake (the one
+  # that the build ran) and jq, each at the version installed, supplied by Debian and its
+  # maintainer.
+  tool_packages "$@" >"$UNPACKED/expected-tools"
+  diff "$UNPACKED/expected-tools" <(jq -r "$bom_fields"' .formulation[].components[] |
     [.purl, .type, .name, .version, (.supplier | who)] | join("|")' "$bom" | sort) ||
-    fail "$bom: expected the tools that built it (<), found those (>)"
+    fail "$bom: expected the tools that built it (<) in its formulation, found those (>)"
+  tool_packages "$(sed -n 's/^CMAKE_COMMAND:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")" jq \
+    >"$UNPACKED/expected-makers"
+  diff "$UNPACKED/expected-makers" <(jq -r "$bom_fields"' .metadata.tools.components[] |
+    [.purl, .type, .name, .version, (.supplier | who)] | join("|")' "$bom" | sort) ||
+    fail "$bom: expected the tools that wrote it (<) in its tools, found those (>)"
   # What each component depends on: the file on the program, the program on every package, each
   # package on what the link does not tell, and so a list of its own that is not known complete.
   refs=$(LC_ALL=C sort "$UNPACKED/expected-refs")

@@ -54,7 +54,7 @@ check_bill_of_materials() {
   mapfile -t tools < <(cache_tools "$build")
   expect_bill_of_materials "$package_file" "$(dpkg-deb --field "$package_file" Version)" \
     usr/bin/paridispari "$(echo "$build"/paridispari-*.map)" "$external" \
-    "${tools[@]}" dh dpkg-buildpackage dpkg-deb
+    "${tools[@]}" dh dpkg-buildpackage dpkg-deb gzip
 }
 
 check_cyclonedx() { expect_valid_bill_of_materials "$(deb).cdx.json"; }
