@@ -92,9 +92,19 @@ endfunction()
 # FILE is made, and a document that differs in any field has another.
 function(write_bill_of_materials)
   cmake_parse_arguments(PARSE_ARGV 0 "" ""
-    "FILE;FILE_VERSION;PROGRAM;BINARY;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
+    "FILE;FILE_VERSION;PROGRAM;BINARY;ROOT;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
     "LINKED;EXTERNALS;TOOLS")
   file(SHA256 "${_FILE}" file_hash)
+  # Each file that FILE holds, as it unpacks from ROOT, by its path there and its hash; a .deb's
+  # control files are not among them.
+  file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE "${_ROOT}" "${_ROOT}/*")
+  list(FILTER held EXCLUDE REGEX "^DEBIAN/")
+  list(SORT held)
+  set(files "")
+  foreach(path IN LISTS held)
+    file(SHA256 "${_ROOT}/${path}" hash)
+    string(APPEND files "${path}\t${hash}\n")
+  endforeach()
   file(SHA256 "${_BINARY}" program_hash)
   get_filename_component(name "${_FILE}" NAME)
   file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../debian/control supplier
@@ -124,6 +134,7 @@ function(write_bill_of_materials)
     --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
     --arg glibc_source "${_GLIBC_SOURCE}" --arg glibc_permission "${permission}"
     --arg externals "${externals}" --arg tools "${tools}" --arg makers "${makers}"
+    --arg files "${files}"
     ${copyright_files}
     OUTPUT_FILE "${_FILE}.cdx.json" COMMAND_ERROR_IS_FATAL ANY)
   # The serial number is the name-based UUID, in the URL namespace, of the document's content

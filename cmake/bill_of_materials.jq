@@ -123,19 +123,30 @@ def external:
     authors: [$author],
     # The tools that wrote this document; those that built the release file are its formulation.
     tools: {components: $makers | rows | map(tool)},
+    lifecycles: [{phase: "build"}],
+    # The release file, under the licences of all that it holds.
     component: {type: "file", "bom-ref": $file, supplier: $us, name: $file,
-      version: $file_version, hashes: [{alg: "SHA-256", content: $file_hash}]}
+      version: $file_version, hashes: [{alg: "SHA-256", content: $file_hash}],
+      licenses: [{expression: (["MIT"] + [$packages[].licenses[].expression // empty
+        | split(" AND ")[]] | unique | join(" AND "))}],
+      purl: "pkg:generic/paridispari@\($file_version)?checksum=sha256:\($file_hash)"}
   },
   formulation: [{components: $tools | rows | map(tool)}],
+  # The files that the release file holds, the program with what it links among them, and what
+  # the program loads from outside it.
   components: ([{type: "application", "bom-ref": "paridispari", supplier: $us,
     name: "paridispari", version: $version, purl: "pkg:generic/paridispari@\($version)",
     hashes: [{alg: "SHA-256", content: $program_hash}], licenses: [{expression: "MIT"}],
     externalReferences: [{type: "source-distribution", url: $source}],
-    evidence: {occurrences: [{location: $program}]}}] + $packages + $externals),
+    evidence: {occurrences: [{location: $program}]}, components: $packages}]
+    + ($files | rows | map(select(.[0] != $program) | {type: "file", "bom-ref": .[0],
+        name: .[0], hashes: [{alg: "SHA-256", content: .[1]}]}))
+    + $externals),
   dependencies: ([{ref: $file, dependsOn: ["paridispari"]},
     {ref: "paridispari", dependsOn: (($packages + $externals) | map(.["bom-ref"]))}]
     + (($packages + $externals) | map({ref: .["bom-ref"], dependsOn: []}))),
-  # What the program holds and loads is all in the link; what those packages depend on, not.
+  # The release file's files and the program's packages are all listed, and what the program
+  # holds and loads is all in the link; what those packages depend on, not.
   compositions: [
     {aggregate: "complete", assemblies: [$file, "paridispari"],
      dependencies: [$file, "paridispari"]},

@@ -70,6 +70,7 @@ foreach(depend IN LISTS depends)
 endforeach()
 write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
+  ROOT "${tree}/debian/paridispari"
   VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH}
   GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
   TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}" "${GZIP}")

@@ -173,5 +173,5 @@ if(libc_package)
   set(glibc_source glibc-${GLIBC_VERSION}-source.tar)
 endif()
 write_bill_of_materials(FILE "${archive}" FILE_VERSION ${VERSION} PROGRAM ${NAME}/${program}
-  BINARY "${staging}/${NAME}/${program}" VERSION ${VERSION} SOURCE ${SOURCE} EPOCH ${EPOCH}
-  GLIBC_SOURCE "${glibc_source}" LINKED ${packages} TOOLS ${TOOLS})
+  BINARY "${staging}/${NAME}/${program}" ROOT "${staging}" VERSION ${VERSION} SOURCE ${SOURCE}
+  EPOCH ${EPOCH} GLIBC_SOURCE "${glibc_source}" LINKED ${packages} TOOLS ${TOOLS})

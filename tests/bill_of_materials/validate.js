@@ -1,8 +1,8 @@
 // Reads each bill of materials named on the command line by its format's own tools, which
 // package.json pins: CycloneDX's strict validator, an SPDX expression parser for every licence
-// and a purl parser for every component and tool, its formulation's among them, whose purl must
-// name it. Where they are not installed (npm ci from this folder's lock file, found through
-// NODE_PATH), says so and exits 77.
+// and a purl parser for every component and tool, its formulation's and the release file's among
+// them, whose purl must name it (a file's, its version). Where they are not installed (npm ci
+// from this folder's lock file, found through NODE_PATH), says so and exits 77.
 const fs = require('fs');
 let CDX, parseSpdx, PackageURL;
 try {
@@ -20,15 +20,20 @@ try {
     const errors = await validator.validate(text);
     if (errors !== null) throw new Error(`${file}: ${JSON.stringify(errors, null, 1)}`);
     const bom = JSON.parse(text);
-    for (const { name, version, licenses, purl } of [...bom.components,
-      ...bom.metadata.tools.components, ...bom.formulation.flatMap((f) => f.components)]) {
+    // Every component, those nested in another among them, every tool, and the release file.
+    const nested = (components) => (components ?? []).flatMap((c) => [c, ...nested(c.components)]);
+    for (const component of [...nested(bom.components), ...bom.metadata.tools.components,
+      ...bom.formulation.flatMap((f) => f.components), bom.metadata.component]) {
+      const { type, name, version, licenses, purl } = component;
       for (const { expression } of licenses ?? []) {
         try { parseSpdx(expression); } catch (e) {
           throw new Error(`${file}: ${name}'s licence, ${expression}, is no SPDX expression: ${e}`);
         }
       }
+      if (purl === undefined && type === 'file') continue;
+      // A file's purl names what it packs, at the file's version.
       const parsed = PackageURL.fromString(purl);
-      if (parsed.name !== name || (version && parsed.version !== version)) {
+      if ((type !== 'file' && parsed.name !== name) || (version && parsed.version !== version)) {
         throw new Error(`${file}: ${purl} is ${parsed.name}@${parsed.version}, not ` +
           `${name}@${version}`);
       }

@@ -72,6 +72,25 @@ copyright_licences() {
     -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
 }
 
+# Prints each file that the release file RELEASE holds, a .tar.gz, a .zip or a .deb, as its path
+# in it and the SHA-256 that sha256sum gives it once unpacked, one a line.
+held_files() {
+  local path list unpacked
+  case $1 in
+    *.tar.gz) list=(tar -tzf "$1") unpacked=(tar -xzOf "$1") ;;
+    *.zip) list=(zipinfo -1 "$1") unpacked=(unzip -p "$1") ;;
+    *.deb)
+      # shellcheck disable=SC2016 # the inner shell expands these
+      list=(bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -t' "$1")
+      # shellcheck disable=SC2016 # the inner shell expands these
+      unpacked=(bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -xO "$1"' "$1")
+      ;;
+  esac
+  "${list[@]}" | grep -v '/$' | while IFS= read -r path; do
+    echo "${path#./} $("${unpacked[@]}" "$path" | sha256sum | cut -d' ' -f1)"
+  done | LC_ALL=C sort
+}
+
 # Prints the Debian packages of the programs TOOLS, one a line, each as a bill of materials
 # names a tool: its purl, type, name, version and supplier, the distribution with its maintainer.
 tool_packages() {
@@ -134,10 +153,19 @@ expect_bill_of_materials() {
   expected+=" ${ours##*|}"
   [[ $found == "$expected" ]] ||
     fail "$bom: expected the document $expected, dated by the release, found $found"
-  found=$(jq -r "$bom_fields"' .metadata.component | [.type, .["bom-ref"], .name, .version,
-    hashes, (.supplier | who)] | join(" ")' "$bom")
-  expected="file $name $name $file_version SHA-256:$hash $ours"
-  [[ $found == "$expected" ]] || fail "$bom: expected to describe $expected, found $found"
+  found=$(jq -r "$bom_fields"' [(.metadata.lifecycles | map(.phase) | join(","))] +
+    (.metadata.component | [.type, .["bom-ref"], .name, .version, hashes, .purl,
+      (.supplier | who)]) | join(" ")' "$bom")
+  expected="build file $name $name $file_version SHA-256:$hash"
+  expected+=" pkg:generic/paridispari@$file_version?checksum=sha256:$hash $ours"
+  [[ $found == "$expected" ]] ||
+    fail "$bom: expected to describe, in its build, $expected, found $found"
+  # The files that the release file holds, each with its hash once unpacked: the program, and the
+  # rest, each a file of its own.
+  diff <(held_files "$release") <(jq -r "$bom_fields"' (.components[0] |
+    "\(.evidence.occurrences[0].location) \(hashes)"), (.components[] | select(.type == "file") |
+    "\(.name) \(hashes)")' "$bom" | sed 's/ SHA-256:/ /' | LC_ALL=C sort) ||
+    fail "$bom: expected the files that $name holds (<), found those (>)"
   found=$(jq -r "$bom_fields"' .components[0] | [.type, .["bom-ref"], .name, .version, .purl,
     hashes, (.licenses | map(.expression) | join(",")),
     (.externalReferences | map("\(.type):\(.url)") | join(",")),
@@ -174,7 +202,7 @@ expect_bill_of_materials() {
     copyright_licences "$package" "$own_source" |
       while read -r licence; do echo "$purl licence $licence"; done
   done | sort >"$UNPACKED/expected-packages"
-  jq -r "$bom_fields"' .components[1:][] | select(.isExternal | not) | ([.purl, .["bom-ref"],
+  jq -r "$bom_fields"' .components[0].components[] | ([.purl, .["bom-ref"],
     .type, .name, .version, .scope, .description, (.supplier | who),
     (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl) \(.supplier | who)") |
       join(",")),
@@ -183,19 +211,26 @@ expect_bill_of_materials() {
       "\($purl) licence \(.)")' "$bom" | sort >"$UNPACKED/found-packages"
   diff "$UNPACKED/expected-packages" "$UNPACKED/found-packages" ||
     fail "$bom: expected the packages that the program links (<), found those (>)"
+  # The release file, under the licences of paridispari and of all that its program holds.
+  expected=$({ echo MIT; sed -n 's/^[^ ]* licence //p' "$UNPACKED/expected-packages"; } |
+    LC_ALL=C sort -u | paste -sd'|' | sed 's/|/ AND /g')
+  found=$(jq -r '.metadata.component.licenses | map(.expression) | join(",")' "$bom")
+  [[ $found == "$expected" ]] ||
+    fail "$bom: expected the release file's licence $expected, found $found"
   # Every LicenseRef with its text, as its copyright file gives it.
-  jq -r '.components[] | .licenses[0].expressionDetails[]? | select(.licenseIdentifier |
+  jq -r '.. | .licenses?[0].expressionDetails[]? | select(.licenseIdentifier |
     startswith("LicenseRef-")) | "\(.licenseIdentifier) \(.text.content | split("\n")[0])"' \
     "$bom" | while read -r ref first_line; do
       grep -qF -- "$first_line" /usr/share/doc/*/copyright ||
         fail "$bom: $ref's text is not that of a copyright file: $first_line"
     done
   # And glibc's permission to link its start files, with the text that its sources give it.
-  jq -e '[.components[] | .licenses[0].expression // empty | scan("LicenseRef-[A-Za-z0-9.-]+"),
-    scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] - [.components[] |
+  jq -e '[.components[0].components[] | .licenses[0].expression // empty |
+    scan("LicenseRef-[A-Za-z0-9.-]+"), scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] -
+    [.components[0].components[] |
     .licenses[0].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
     == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
-  ! jq -r '.components[] | .licenses[0].expressionDetails[]? | select(.licenseIdentifier |
+  ! jq -r '.. | .licenses?[0].expressionDetails[]? | select(.licenseIdentifier |
     endswith("GCC-exception-2.0")) | .text.content' "$bom" |
     grep -v 'unlimited permission to link' ||
     fail "$bom: the text of glibc's permission to link is not glibc's"
