@@ -43,7 +43,7 @@ def purl($name; $arch; $version):
   + "?arch=\($arch)&distro=\($distro_id)-\($distro_version)";
 # The stanzas of a machine-readable copyright file, each as its fields' first lines and texts.
 def stanzas:
-  split("\n\n") | map(split("\n") | reduce .[] as $line ({};
+  split("\n\n") | map(split("\n") | map(select(length > 0)) | reduce .[] as $line ({};
     if $line | test("^[A-Za-z-]+:") then
       ($line | capture("^(?<field>[A-Za-z-]+): *(?<value>.*)$")) as $f
       | .[$f.field] = $f.value | .last = $f.field
@@ -128,7 +128,9 @@ def external:
     component: {type: "file", "bom-ref": $file, supplier: $us, name: $file,
       version: $file_version, hashes: [{alg: "SHA-256", content: $file_hash}],
       licenses: [{expression: (["MIT"] + [$packages[].licenses[].expression // empty
-        | split(" AND ")[]] | unique | join(" AND "))}],
+        | split(" AND ")[]] | unique | join(" AND "))}
+        + ([$packages[].licenses[].expressionDetails[]?] | unique_by(.licenseIdentifier)
+          | if . == [] then {} else {expressionDetails: .} end)],
       purl: "pkg:generic/paridispari@\($file_version)?checksum=sha256:\($file_hash)"}
   },
   formulation: [{components: $tools | rows | map(tool)}],

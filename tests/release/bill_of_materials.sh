@@ -72,6 +72,16 @@ copyright_licences() {
     -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
 }
 
+# Prints the text of the licence NAME in the machine-readable copyright file COPYRIGHT: the lines
+# after the first "License: NAME" that has any, each without its leading blank and a lone dot.
+licence_text() {
+  awk -v name="$2" '
+    text && /^[ \t]/ { line = $0; sub(/^ \.?/, "", line); print line; printed = 1; next }
+    text && printed { exit }
+    text { text = 0 }
+    $0 == "License: " name { text = 1 }' "$1"
+}
+
 # Prints each file that the release file RELEASE holds, a .tar.gz, a .zip or a .deb, as its path
 # in it and the SHA-256 that sha256sum gives it once unpacked, one a line.
 held_files() {
@@ -136,8 +146,13 @@ expect_bill_of_materials() {
   local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
   shift 5
   local linked package expected found package_name source_name own_source source_version
-  local built_using purl maintainer name hash ours distribution refs format ancestors
+  local built_using purl maintainer name hash ours distribution refs format ancestors problems
+  local ref
   expect_published "$bom"
+  # Every field that the document promises, each named where it is missing, before any is read.
+  problems=$(jq -r -f "$SOURCE_DIR/tests/release/document_fields.jq" "$bom") ||
+    fail "$bom: jq reads no document there"
+  [[ -z $problems ]] || fail "$bom: these fields are missing or of another type:"$'\n'"$problems"
   name=${release##*/}
   hash=$(sha256 "$release")
   ours=$(sed -n 's/^Maintainer: //p' "$SOURCE_DIR/debian/control")
@@ -207,8 +222,8 @@ expect_bill_of_materials() {
     (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl) \(.supplier | who)") |
       join(",")),
     (.externalReferences // [] | map("\(.type):\(.url)") | join(","))] | join("|")),
-    (.purl as $purl | .licenses[0].expression | gsub("[()]"; "") | split(" AND ")[] |
-      "\($purl) licence \(.)")' "$bom" | sort >"$UNPACKED/found-packages"
+    (.purl as $purl | .licenses[].expression | gsub("[()]"; "") | split(" AND ")[] |
+      "\($purl) licence \(.)")' "$bom" | sort -u >"$UNPACKED/found-packages"
   diff "$UNPACKED/expected-packages" "$UNPACKED/found-packages" ||
     fail "$bom: expected the packages that the program links (<), found those (>)"
   # The release file, under the licences of paridispari and of all that its program holds.
@@ -217,20 +232,29 @@ expect_bill_of_materials() {
   found=$(jq -r '.metadata.component.licenses | map(.expression) | join(",")' "$bom")
   [[ $found == "$expected" ]] ||
     fail "$bom: expected the release file's licence $expected, found $found"
-  # Every LicenseRef with its text, as its copyright file gives it.
-  jq -r '.. | .licenses?[0].expressionDetails[]? | select(.licenseIdentifier |
-    startswith("LicenseRef-")) | "\(.licenseIdentifier) \(.text.content | split("\n")[0])"' \
-    "$bom" | while read -r ref first_line; do
-      grep -qF -- "$first_line" /usr/share/doc/*/copyright ||
-        fail "$bom: $ref's text is not that of a copyright file: $first_line"
+  jq -e '.metadata.component.licenses[0].expressionDetails // [] ==
+    ([.components[0].components[].licenses[].expressionDetails[]?] |
+      unique_by(.licenseIdentifier))' "$bom" >/dev/null ||
+    fail "$bom: the release file's licence texts are not those of its packages' licences"
+  # Every LicenseRef of a package with its text, that of its licence's stanza in the package's
+  # copyright file.
+  jq -r '.components[0].components[] | .name as $package | .licenses[].expressionDetails[]? |
+    select(.licenseIdentifier | startswith("LicenseRef-")) | "\($package) \(.licenseIdentifier)"' \
+    "$bom" | while read -r package ref; do
+      diff <(licence_text "/usr/share/doc/$package/copyright" "${ref#LicenseRef-}") \
+        <(jq -j --arg package "$package" --arg ref "$ref" '.components[0].components[] |
+          select(.name == $package) | .licenses[].expressionDetails[] |
+          select(.licenseIdentifier == $ref) | .text.content' "$bom") ||
+        fail "$bom: the component $package: the text of its licence $ref (>) is not that of" \
+          "'License: ${ref#LicenseRef-}' in its copyright file (<)"
     done
   # And glibc's permission to link its start files, with the text that its sources give it.
-  jq -e '[.components[0].components[] | .licenses[0].expression // empty |
+  jq -e '[.components[0].components[] | .licenses[].expression |
     scan("LicenseRef-[A-Za-z0-9.-]+"), scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] -
     [.components[0].components[] |
-    .licenses[0].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
+    .licenses[].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
     == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
-  ! jq -r '.. | .licenses?[0].expressionDetails[]? | select(.licenseIdentifier |
+  ! jq -r '.components[0].components[].licenses[].expressionDetails[]? | select(.licenseIdentifier |
     endswith("GCC-exception-2.0")) | .text.content' "$bom" |
     grep -v 'unlimited permission to link' ||
     fail "$bom: the text of glibc's permission to link is not glibc's"
