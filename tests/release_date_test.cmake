@@ -191,13 +191,14 @@ foreach(case IN LISTS cases)
   # CMake folds the lines of an error's message.
   string(REGEX REPLACE "[ \n]+" " " output "${output}")
   string(FIND "${output}" "${expected}" found)
-  # Only a SOURCE_DATE_EPOCH that is set is ever named, and only it stops configuring.
+  # Only a SOURCE_DATE_EPOCH that is set is ever named, and only it stops configuring; no case
+  # warns.
   set(stops FALSE)
   if(expected MATCHES "^SOURCE_DATE_EPOCH")
     set(stops TRUE)
   endif()
   if(found LESS 0 OR (stops AND status EQUAL 0) OR (NOT stops AND NOT status EQUAL 0)
-     OR long_line GREATER -1
+     OR long_line GREATER -1 OR output MATCHES "CMake Warning"
      OR (value MATCHES "^(<unset>)?$" AND output MATCHES "SOURCE_DATE_EPOCH"))
     string(APPEND failures "${machine}, SOURCE_DATE_EPOCH '${value}', the changelog ${kind}: "
                            "status ${status}, expected '${expected}', got: ${output}\n")
