@@ -65,7 +65,8 @@ function(package_rows out)
   set(copyright_files "${copyright_files}" PARENT_SCOPE)
 endfunction()
 
-# Sets OUT to the permission that glibc's start files carry beside its LGPL, as its sources say.
+# Sets OUT to the permission that glibc's start files carry beside its LGPL, as crti.S words it:
+# its two paragraphs, each on one line.
 function(glibc_permission out)
   find_program(TAR NAMES gtar tar REQUIRED)
   file(GLOB tarball /usr/src/glibc/glibc-*.tar.xz)
@@ -75,9 +76,12 @@ function(glibc_permission out)
   endif()
   execute_process(COMMAND "${TAR}" -xJOf ${tarball} --wildcards "*/sysdeps/x86_64/crti.S"
                   OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCH "In addition to the permissions in the GNU Lesser[^(]*\\([^)]*\\)" text
-         "${text}")
-  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  string(REGEX MATCH
+         "In addition to the permissions in the GNU Lesser.*carries forward this[ \n]+exception\\."
+         text "${text}")
+  string(REGEX REPLACE "\n[ \t]*\n[ \t]*" "<paragraph>" text "${text}")
+  string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
+  string(REPLACE "<paragraph>" "\n\n" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 

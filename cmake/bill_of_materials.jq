@@ -18,9 +18,10 @@ def spdx: {
 };
 # The licences of the source packages whose copyright files are free text: the GNU C Library's
 # LGPL, its start files' also with glibc's permission to link them into any program (read from
-# its sources), and GCC's runtime libraries' GPL with the runtime library exception.
+# crti.S, whose words are SPDX's GCC-exception-2.0-note), and GCC's runtime libraries' GPL with the
+# runtime library exception.
 def by_source: {
-  "glibc": "LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0",
+  "glibc": "LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note",
   "gcc-12": "GPL-3.0-or-later WITH GCC-exception-3.1",
   "gcc-12-cross": "GPL-3.0-or-later WITH GCC-exception-3.1",
   "gcc-mingw-w64": "GPL-3.0-or-later WITH GCC-exception-3.1"
@@ -56,8 +57,8 @@ def licence:
   | if ($copyright | test("^Format: ")) | not then
       {expression: (by_source[$source] // error("no licence is known for the source package "
         + "\($source), whose copyright file is free text: add it to bill_of_materials.jq"))}
-      | if .expression | test("WITH GCC-exception-2.0") then
-          .expressionDetails = [{licenseIdentifier: "LGPL-2.1-or-later WITH GCC-exception-2.0",
+      | if .expression | test("WITH GCC-exception-2.0-note") then
+          .expressionDetails = [{licenseIdentifier: "LGPL-2.1-or-later WITH GCC-exception-2.0-note",
             text: {contentType: "text/plain", content: ($glibc_permission | if . == "" then
               error("glibc's permission to link its start files is unknown") else . end)}}]
         else . end

@@ -43,7 +43,7 @@ copyright_licences() {
   local copyright=/usr/share/doc/${1%%:*}/copyright
   if ! head -n1 "$copyright" | grep -q '^Format: '; then
     case $2 in
-      glibc) echo 'LGPL-2.1-or-later'; echo 'LGPL-2.1-or-later WITH GCC-exception-2.0' ;;
+      glibc) echo 'LGPL-2.1-or-later'; echo 'LGPL-2.1-or-later WITH GCC-exception-2.0-note' ;;
       gcc-12 | gcc-12-cross | gcc-mingw-w64) echo 'GPL-3.0-or-later WITH GCC-exception-3.1' ;;
       *) fail "no licence is known here for $2, whose copyright file is free text" ;;
     esac
@@ -250,14 +250,20 @@ expect_bill_of_materials() {
     done
   # And glibc's permission to link its start files, with the text that its sources give it.
   jq -e '[.components[0].components[] | .licenses[].expression |
-    scan("LicenseRef-[A-Za-z0-9.-]+"), scan("LGPL-2.1-or-later WITH GCC-exception-2.0")] -
+    scan("LicenseRef-[A-Za-z0-9.-]+"), scan("LGPL-2.1-or-later WITH GCC-exception-2.0-note")] -
     [.components[0].components[] |
     .licenses[].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
     == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
-  ! jq -r '.components[0].components[].licenses[].expressionDetails[]? | select(.licenseIdentifier |
-    endswith("GCC-exception-2.0")) | .text.content' "$bom" |
-    grep -v 'unlimited permission to link' ||
-    fail "$bom: the text of glibc's permission to link is not glibc's"
+  # Its text is both paragraphs of crti.S's permission, as the check reads them there, each on
+  # one line.
+  while IFS= read -r -d '' text; do
+    diff <(tar -xJOf /usr/src/glibc/glibc-*.tar.xz --wildcards '*/sysdeps/x86_64/crti.S' |
+      sed -n '/In addition to the permissions/,/^ *exception\.$/p' |
+      awk -v RS= -v ORS='\n\n' '{ $1 = $1; print }' | sed '$d') <(printf '%s\n' "$text") ||
+      fail "$bom: the text of glibc's permission to link (>) is not crti.S's (<)"
+  done < <(jq -j '.components[0].components[].licenses[].expressionDetails[]? |
+      select(.licenseIdentifier | endswith("GCC-exception-2.0-note")) | .text.content + "\u0000"' \
+      "$bom")
   # The packages that the program loads, external, at the versions that the file depends on.
   while IFS='|' read -r package range; do
     [[ -n $package ]] || continue
