@@ -101,19 +101,30 @@ held_files() {
   done | LC_ALL=C sort
 }
 
-# Prints the Debian packages of the programs TOOLS, one a line, each as a bill of materials
-# names a tool: its purl, type, name, version and supplier, the distribution with its maintainer.
-tool_packages() {
-  local tool package package_name maintainer distribution
-  distribution=$(fields "$(sed -n 's/^NAME="\(.*\)"$/\1/p' /etc/os-release)" \
-    "$(sed -n 's/^HOME_URL="\(.*\)"$/\1/p' /etc/os-release)")
+# Prints the distribution as a bill of materials names it as a supplier: its name and its home
+# page, as fields.
+distribution() {
+  fields "$(sed -n 's/^NAME="\(.*\)"$/\1/p' /etc/os-release)" \
+    "$(sed -n 's/^HOME_URL="\(.*\)"$/\1/p' /etc/os-release)"
+}
+
+# Fails unless the tools that the bill of materials BOM lists at the jq path WHERE, which WHAT
+# names, are the Debian packages of the programs TOOLS: each its purl, type, name, version and
+# supplier, the distribution with the package's maintainer.
+expect_tools() {
+  local bom=$1 where=$2 what=$3 tool package package_name maintainer distribution
+  shift 3
+  distribution=$(distribution)
   for tool; do package_of "$(command -v "$tool")"; done | sort -u | while read -r package; do
     # shellcheck disable=SC2016 # dpkg-query's own format
     IFS='|' read -r package_name maintainer < <(dpkg-query -W -f '${Package}|${Maintainer}\n' \
       "$package")
     fields "$(purl_of "$package")" application "$package_name" "$(package_version "$package")" \
       "$distribution" "$maintainer"
-  done | sort
+  done | sort >"$UNPACKED/expected-tools"
+  diff "$UNPACKED/expected-tools" <(jq -r "$bom_fields $where"' | [.purl, .type, .name, .version,
+    (.supplier | who)] | join("|")' "$bom" | sort) ||
+    fail "$bom: expected the tools that $what (<), found those (>)"
 }
 
 # Prints the name-based (SHA-1) UUID of the text NAME in the URL namespace, as RFC 4122 makes it.
@@ -157,8 +168,7 @@ expect_bill_of_materials() {
   hash=$(sha256 "$release")
   ours=$(sed -n 's/^Maintainer: //p' "$SOURCE_DIR/debian/control")
   ours=$(fields "${ours% <*}" "" "$ours")
-  distribution=$(fields "$(sed -n 's/^NAME="\(.*\)"$/\1/p' /etc/os-release)" \
-    "$(sed -n 's/^HOME_URL="\(.*\)"$/\1/p' /etc/os-release)")
+  distribution=$(distribution)
   found=$(jq -r '[."$schema", .bomFormat, .specVersion, .version, .serialNumber,
     .metadata.timestamp, (.metadata.authors | map("\(.name) <\(.email)>") | join(","))] |
     join(" ")' "$bom")
@@ -280,15 +290,9 @@ expect_bill_of_materials() {
   # The tools that built the release file, and those that wrote the document, CMake (the one
   # that the build ran) and jq, each at the version installed, supplied by Debian and its
   # maintainer.
-  tool_packages "$@" >"$UNPACKED/expected-tools"
-  diff "$UNPACKED/expected-tools" <(jq -r "$bom_fields"' .formulation[].components[] |
-    [.purl, .type, .name, .version, (.supplier | who)] | join("|")' "$bom" | sort) ||
-    fail "$bom: expected the tools that built it (<) in its formulation, found those (>)"
-  tool_packages "$(sed -n 's/^CMAKE_COMMAND:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")" jq \
-    >"$UNPACKED/expected-makers"
-  diff "$UNPACKED/expected-makers" <(jq -r "$bom_fields"' .metadata.tools.components[] |
-    [.purl, .type, .name, .version, (.supplier | who)] | join("|")' "$bom" | sort) ||
-    fail "$bom: expected the tools that wrote it (<) in its tools, found those (>)"
+  expect_tools "$bom" '.formulation[].components[]' "built it in its formulation" "$@"
+  expect_tools "$bom" '.metadata.tools.components[]' "wrote it in its tools" \
+    "$(sed -n 's/^CMAKE_COMMAND:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")" jq
   # What each component depends on: the file on the program, the program on every package, each
   # package on what the link does not tell, and so a list of its own that is not known complete.
   refs=$(LC_ALL=C sort "$UNPACKED/expected-refs")
