@@ -86,14 +86,11 @@ function(paridispari_release changelog notes version)
 
   set(epoch "")
   set(undated "")
-  set(dated_by_notes FALSE)
   if(NOT dpkg_installed OR (EXISTS "${changelog}" AND NOT dpkg_dev))
     set(undated "dpkg-parsechangelog (Debian: dpkg-dev), which reads ${changelog}, is not \
 installed")
-    set(dated_by_notes TRUE)
   elseif(NOT EXISTS "${changelog}")
     set(undated "${changelog}, which dates the release, does not exist")
-    set(dated_by_notes TRUE)
   elseif(Timestamp STREQUAL "")
     set(undated "dpkg-parsechangelog reads no date in the top entry of ${changelog}${said}")
   elseif(Timestamp MATCHES "^-[0-9]+$")
@@ -142,8 +139,9 @@ dch --release")
       set(ENV{SOURCE_DATE_EPOCH} "${source_date_epoch_as_set}")
     endif()
     message(STATUS "Release date: ${release_day} ${time} UTC, from ${date_source}")
-  elseif(dated_by_notes)
-    # Without debian/changelog's date, the page takes the day of the version's entry in the notes.
+  elseif(NOT dpkg_dev)
+    # Without dpkg's reading of debian/changelog, the page takes the day of the version's entry in
+    # the notes.
     paridispari_notes_day(release_day why "${notes}" "${version}")
     if(release_day STREQUAL "")
       message(STATUS "Release date: none. ${undated}, and ${why}. The manual page is undated, and "
