@@ -85,20 +85,14 @@ licence_text() {
 # Prints each file that the release file RELEASE holds, a .tar.gz, a .zip or a .deb, as its path
 # in it and the SHA-256 that sha256sum gives it once unpacked, one a line.
 held_files() {
-  local path list unpacked
-  case $1 in
-    *.tar.gz) list=(tar -tzf "$1") unpacked=(tar -xzOf "$1") ;;
-    *.zip) list=(zipinfo -1 "$1") unpacked=(unzip -p "$1") ;;
-    *.deb)
-      # shellcheck disable=SC2016 # the inner shell expands these
-      list=(bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -t' "$1")
-      # shellcheck disable=SC2016 # the inner shell expands these
-      unpacked=(bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -xO "$1"' "$1")
-      ;;
-  esac
-  "${list[@]}" | grep -v '/$' | while IFS= read -r path; do
-    echo "${path#./} $("${unpacked[@]}" "$path" | sha256sum | cut -d' ' -f1)"
-  done | LC_ALL=C sort
+  local into=$UNPACKED/held path
+  rm -rf "$into"
+  mkdir -p "$into"
+  if [[ $1 == *.deb ]]; then dpkg-deb -x "$1" "$into"
+  else (cd "$into" && cmake -E tar xf "$1"); fi
+  (cd "$into" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | while IFS= read -r path; do
+    echo "$path $(sha256 "$path")"
+  done)
 }
 
 # Prints the distribution as a bill of materials names it as a supplier: its name and its home
