@@ -76,6 +76,7 @@ expect_strerror() {
 # comes off again, last first.
 expect_patched_glibc_source() {
   local patches=/usr/src/glibc/debian/patches tree=$UNPACKED/patched series patch
+  local upstream=glibc-${GLIBC_VERSION%%-*}
   local said="Debian's patched source tree of glibc, packed with Debian's patches already applied,"
   said+=" and its debian/ folder, as Debian's package glibc-source $GLIBC_VERSION installs them."
   tr -s ' \n' '  ' <"$notice" | grep -qF "$said" || fail "$notice does not say: $said"
@@ -87,11 +88,10 @@ expect_patched_glibc_source() {
   # Only the files that the patches touch.
   for patch in "${series[@]}"; do
     sed -n 's|^+++ [^/]*/\([^ \t]*\).*|\1|p' "$patches/$patch"
-  done | grep -vx 'dev/null' | sort -u | sed "s|^|glibc-${GLIBC_VERSION%%-*}/|" |
-    { tar -xJf /usr/src/glibc/glibc-"${GLIBC_VERSION%%-*}".tar.xz -C "$tree" -T - 2>/dev/null ||
-      true; }
+  done | grep -vx 'dev/null' | sort -u | sed "s|^|$upstream/|" |
+    { tar -xJf "/usr/src/glibc/$upstream.tar.xz" -C "$tree" -T - 2>/dev/null || true; }
   for ((patch = ${#series[@]} - 1; patch >= 0; patch--)); do
-    patch -d "$tree/glibc-${GLIBC_VERSION%%-*}" -R -p1 -s -f --no-backup-if-mismatch \
+    patch -d "$tree/$upstream" -R -p1 -s -f --no-backup-if-mismatch \
       <"$patches/${series[patch]}" >/dev/null ||
       fail "/usr/src/glibc holds ${series[patch]} unapplied: it is not Debian's patched tree"
   done
@@ -105,7 +105,6 @@ expect_versioned_page() {
   found=$(MANWIDTH=80 man -l "$1" | tail -n1)
   grep "^${footer// / *} " <<<"$found" || fail "$1: expected the footer $footer, found: $found"
 }
-
 
 check_contents() {
   local docs=$name/share/doc/paridispari notes
