@@ -88,15 +88,15 @@ endfunction()
 # Writes FILE.cdx.json, with its .sha256: the CycloneDX bill of materials of the release file
 # FILE, of version FILE_VERSION, which holds the program PROGRAM (its path in FILE; BINARY is that
 # file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
-# that debian/control names. It names the packages LINKED into the program, with GLIBC_SOURCE,
-# the C library's source release, where it holds glibc; the EXTERNALS that it loads, each its
-# name, architecture and version range, tab-separated; the packages of the TOOLS that made it, as
-# its formulation; and, as its tools, those that write the document, CMake and jq. It is dated by
-# EPOCH, and its serial number comes from its own content, so that it is the same bytes wherever
-# FILE is made, and a document that differs in any field has another.
+# that debian/control names. It names the packages LINKED into the program by its linker's MAP,
+# with GLIBC_SOURCE, the C library's source release, where it holds glibc; the EXTERNALS that it
+# loads, each its name, architecture and version range, tab-separated; the packages of the TOOLS
+# that made it, as its formulation; and, as its tools, those that write the document, CMake and
+# jq. It is dated by EPOCH, and its serial number comes from its own content, so that it is the
+# same bytes wherever FILE is made, and a document that differs in any field has another.
 function(write_bill_of_materials)
   cmake_parse_arguments(PARSE_ARGV 0 "" ""
-    "FILE;FILE_VERSION;PROGRAM;BINARY;ROOT;VERSION;SOURCE;EPOCH;GLIBC_SOURCE"
+    "FILE;FILE_VERSION;PROGRAM;BINARY;ROOT;VERSION;SOURCE;EPOCH;GLIBC_SOURCE;MAP"
     "LINKED;EXTERNALS;TOOLS")
   file(SHA256 "${_FILE}" file_hash)
   # Each file that FILE holds, as it unpacks from ROOT, by its path there and its hash; a .deb's
@@ -116,6 +116,15 @@ function(write_bill_of_materials)
   string(REGEX REPLACE "^Maintainer: " "" supplier "${supplier}")
   set(copyright_files "")
   package_rows(linked ${_LINKED})
+  # MinGW-w64's copyright file gives each file's licence by its path in the source: the program's
+  # files are those that the debug information of what it took from the package names.
+  set(held_sources "")
+  if(linked MATCHES "\tmingw-w64\t")
+    execute_process(COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/held_sources.sh "${_MAP}"
+                            mingw-w64 "${_FILE}.held"
+                    OUTPUT_VARIABLE held_sources COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE "${_FILE}.held")
+  endif()
   set(permission "")
   if(linked MATCHES "\tglibc\t")
     glibc_permission(permission)
@@ -138,7 +147,7 @@ function(write_bill_of_materials)
     --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
     --arg glibc_source "${_GLIBC_SOURCE}" --arg glibc_permission "${permission}"
     --arg externals "${externals}" --arg tools "${tools}" --arg makers "${makers}"
-    --arg files "${files}"
+    --arg files "${files}" --arg held_sources "${held_sources}"
     ${copyright_files}
     OUTPUT_FILE "${_FILE}.cdx.json" COMMAND_ERROR_IS_FATAL ANY)
   # The serial number is the name-based UUID, in the URL namespace, of the document's content

@@ -26,13 +26,11 @@ def by_source: {
   "gcc-12-cross": "GPL-3.0-or-later WITH GCC-exception-3.1",
   "gcc-mingw-w64": "GPL-3.0-or-later WITH GCC-exception-3.1"
 };
-# The files of a source package that a program holds, where its copyright file covers more, as
-# the beginnings of the Files patterns that name them: the MinGW-w64 runtime and its threads, not
-# its tools, headers, tests or packaging. The stanza of every other file, Files: *, counts too.
-def held: {
-  "mingw-w64": ["mingw-w64-crt/", "mingw-w64-libraries/winpthreads/*",
-    "mingw-w64-libraries/winpthreads/src/"]
-};
+# Whether the Files pattern of a copyright file names PATH: its * and ? match any characters.
+def names($path):
+  ("^" + (gsub("(?<c>[.+^$(){}|\\[\\]\\\\])"; "\\\(.c)") | gsub("[*]"; ".*")
+    | gsub("[?]"; ".")) + "$") as $pattern
+  | $path | test($pattern);
 
 def rows: split("\n") | map(select(length > 0) | split("\t"));
 def supplier: {name: $distro_name, url: [$distro_url]};
@@ -54,6 +52,7 @@ def stanzas:
 def licence:
   ($ARGS.named[.[8]] // "") as $copyright
   | .[4] as $source
+  | .[1] as $package
   | if ($copyright | test("^Format: ")) | not then
       {expression: (by_source[$source] // error("no licence is known for the source package "
         + "\($source), whose copyright file is free text: add it to bill_of_materials.jq"))}
@@ -64,11 +63,17 @@ def licence:
         else . end
     else
       ($copyright | stanzas) as $stanzas
-      | ($stanzas | map(select(.Files and (held[$source] == null
-          or ((.Files + " " + (."Files-text" // "")) | split("[ \n\t]+"; null)
-            | any(. as $pattern | $pattern == "*"
-              or any(held[$source][]; . as $held | $pattern | startswith($held))))))
-        | .License | split(" ") | map(
+      # The stanzas of the files that the program holds, by the paths that their debug
+      # information names: for each, the last stanza that names it, as the format asks.
+      | ([$held_sources | rows[] | select(.[0] | sub(":.*"; "") == $package) | .[1]]
+        | if . == [] then error("the program holds no file of \($package) whose source it knows, "
+            + "and its copyright file gives each file's licence by its source path") else . end)
+        as $paths
+      | ($stanzas | map(select(.Files)
+          | .patterns = ((.Files + " " + (."Files-text" // "")) | split("[ \n\t]+"; null)
+            | map(select(length > 0))))) as $files
+      | ([$paths[] as $path | [$files[] | select(any(.patterns[]; names($path)))] | last]
+        | unique_by(.Files) | map(.License | split(" ") | map(
           if . == "and" then "AND" elif . == "or" then "OR"
           else spdx[.] // error("no SPDX name is known for the Debian licence \(.): add it to "
             + "bill_of_materials.jq") end)

@@ -71,6 +71,6 @@ endforeach()
 write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
   ROOT "${tree}/debian/paridispari"
-  VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH}
+  VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} MAP "${map}"
   GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
   TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}" "${GZIP}")

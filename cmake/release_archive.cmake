@@ -174,4 +174,4 @@ if(libc_package)
 endif()
 write_bill_of_materials(FILE "${archive}" FILE_VERSION ${VERSION} PROGRAM ${NAME}/${program}
   BINARY "${staging}/${NAME}/${program}" ROOT "${staging}" VERSION ${VERSION} SOURCE ${SOURCE}
-  EPOCH ${EPOCH} GLIBC_SOURCE "${glibc_source}" LINKED ${packages} TOOLS ${TOOLS})
+  EPOCH ${EPOCH} GLIBC_SOURCE "${glibc_source}" MAP "${MAP}" LINKED ${packages} TOOLS ${TOOLS})

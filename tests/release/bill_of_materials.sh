@@ -35,12 +35,31 @@ purl_of() {
   purl "$name" "$arch" "${2-$version}"
 }
 
+# Prints the path in its source of each file that the program of the map MAP took from the Debian
+# package PACKAGE, as the debug information of each member and object names it, one a line.
+held_paths() {
+  local archive member owner
+  local -A owners=()
+  sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$MAP" |
+    sort -u | while read -r archive member; do
+      owner=${owners[$archive]:-}
+      [[ -n $owner ]] || owner=$(owner_of "$archive")
+      owners[$archive]=$owner
+      [[ $owner == "$1" ]] || continue
+      if [[ -n $member ]]; then ar p "$archive" "$member" >"$UNPACKED/held.o"
+      else cp "$archive" "$UNPACKED/held.o"; fi
+      objdump --dwarf=info "$UNPACKED/held.o" 2>/dev/null |
+        awk '/DW_AT_name/ { sub(/.*: /, ""); sub(/^\.\//, ""); print; exit }'
+    done | sort -u
+}
+
 # Prints the licence that the copyright file of the Debian package PACKAGE, built from SOURCE,
-# gives what a program holds of it, as SPDX names one a line: its Files stanzas' License names,
-# where the file is machine-readable (for MinGW-w64, those of its runtime and threads alone),
+# gives what a program holds of it, as SPDX names one a line: where the file is machine-readable,
+# the License of the last Files stanza that names each file that the program holds, by its path;
 # else the licence that the source package is known by.
 copyright_licences() {
-  local copyright=/usr/share/doc/${1%%:*}/copyright
+  local copyright=/usr/share/doc/${1%%:*}/copyright path stanzas files licence held pattern
+  local -a patterns
   if ! head -n1 "$copyright" | grep -q '^Format: '; then
     case $2 in
       glibc) echo 'LGPL-2.1-or-later'; echo 'LGPL-2.1-or-later WITH GCC-exception-2.0-note' ;;
@@ -49,7 +68,7 @@ copyright_licences() {
     esac
     return
   fi
-  awk -v RS= -v source="$2" '{
+  stanzas=$(awk -v RS= '{
       files = ""; licence = ""; n = split($0, lines, "\n")
       for (i = 1; i <= n; i++) {
         if (lines[i] ~ /^Files:/) { field = "files"; files = substr(lines[i], 7) }
@@ -57,14 +76,21 @@ copyright_licences() {
         else if (lines[i] ~ /^[^ \t]/) field = ""
         else if (field == "files") files = files " " lines[i]
       }
-      if (files == "") next
-      held = source != "mingw-w64"
-      split(files, patterns, /[ \t]+/)
-      for (p in patterns)
-        if (patterns[p] == "*" || patterns[p] ~ "^mingw-w64-crt/" ||
-            patterns[p] ~ "^mingw-w64-libraries/winpthreads/(\\*|src/)") held = 1
-      if (held) print licence
-    }' "$copyright" | tr -s ' ' '\n' | grep -v -x -e '' -e and | sed -e 's/^ *//' \
+      if (files != "") print files "\t" licence
+    }' "$copyright")
+  held=$(held_paths "${1%%:*}")
+  [[ -n $held ]] || fail "the program holds no file of ${1%%:*} whose source path is known"
+  while IFS= read -r path; do
+    licence=""
+    while IFS=$'\t' read -r files held_licence; do
+      read -ra patterns <<<"$files"
+      for pattern in "${patterns[@]}"; do
+        # shellcheck disable=SC2053 # the stanza's pattern, as a glob
+        if [[ $path == $pattern ]]; then licence=$held_licence; fi
+      done
+    done <<<"$stanzas"
+    echo "$licence"
+  done <<<"$held" | tr -s ' ' '\n' | grep -v -x -e '' -e and | sed -e 's/^ *//' \
     -e 's/^expat$/MIT/' \
     -e 's/^BSD-2-clause-NetBSD$/BSD-2-Clause/; s/^BSD-3-clause\(-.*\)\{0,1\}$/BSD-3-Clause/' \
     -e 's/^\(L\{0,1\}GPL\)-\([0-9]\)+$/\1-\2.0-or-later/; s/^LGPL-2\.1+$/LGPL-2.1-or-later/' \
