@@ -65,38 +65,43 @@ function(package_rows out)
   set(copyright_files "${copyright_files}" PARENT_SCOPE)
 endfunction()
 
-# Sets OUT to the permission that glibc's start files carry beside its LGPL, as crti.S words it:
-# its two paragraphs, each on one line.
-function(glibc_permission out)
-  find_program(TAR NAMES gtar tar REQUIRED)
-  file(GLOB tarball /usr/src/glibc/glibc-*.tar.xz)
-  if(NOT tarball)
-    message(FATAL_ERROR "glibc's start files carry a permission to link them, which is read from "
-                        "glibc's source in /usr/src/glibc (Debian: glibc-source)")
+# Reads, into the folder PARTS, each part that the program of the linker's map MAP took from
+# outside its build, with its sources and their licences (linked_members.sh): parts.tsv, the
+# texts of the exceptions and LicenseRefs, texts.json, and declared.tsv. glibc's and GCC's parts are
+# read from the sources that Debian 12's glibc-source and gcc-12-source install, their notices with
+# licensecheck; the sources stay unpacked in SOURCES for the build's other release files.
+function(paridispari_read_parts map parts sources)
+  find_program(LICENSECHECK licensecheck)
+  find_program(BASH bash)
+  if(NOT LICENSECHECK OR NOT BASH)
+    message(FATAL_ERROR "A release file's bill of materials reads the licence notice of each "
+                        "source file of what its program holds with licensecheck (Debian: "
+                        "licensecheck, bash)")
   endif()
-  execute_process(COMMAND "${TAR}" -xJOf ${tarball} --wildcards "*/sysdeps/x86_64/crti.S"
-                  OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCH
-         "In addition to the permissions in the GNU Lesser.*carries forward this[ \n]+exception\\."
-         text "${text}")
-  string(REGEX REPLACE "\n[ \t]*\n[ \t]*" "<paragraph>" text "${text}")
-  string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
-  string(REPLACE "<paragraph>" "\n\n" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
+  file(GLOB glibc_tarball /usr/src/glibc/glibc-*.tar.xz)
+  file(GLOB gcc_tarball /usr/src/gcc-12/gcc-*.tar.xz)
+  file(MAKE_DIRECTORY "${parts}")
+  execute_process(COMMAND "${BASH}" ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/linked_members.sh "${map}"
+                          "${sources}" "${glibc_tarball}" "${gcc_tarball}"
+                  OUTPUT_FILE "${parts}/parts.tsv" COMMAND_ERROR_IS_FATAL ANY)
+  foreach(file texts.json declared.tsv)
+    file(COPY_FILE "${sources}/${file}" "${parts}/${file}")
+  endforeach()
 endfunction()
 
 # Writes FILE.cdx.json, with its .sha256: the CycloneDX bill of materials of the release file
 # FILE, of version FILE_VERSION, which holds the program PROGRAM (its path in FILE; BINARY is that
 # file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
-# that debian/control names. It names the packages LINKED into the program by its linker's MAP,
-# with GLIBC_SOURCE, the C library's source release, where it holds glibc; the EXTERNALS that it
-# loads, each its name, architecture and version range, tab-separated; the packages of the TOOLS
-# that made it, as its formulation; and, as its tools, those that write the document, CMake and
-# jq. It is dated by EPOCH, and its serial number comes from its own content, so that it is the
-# same bytes wherever FILE is made, and a document that differs in any field has another.
+# that debian/control names. It names the packages LINKED into the program, each with its PARTS
+# (as paridispari_read_parts reads them), with GLIBC_SOURCE, the C library's source release,
+# where it holds glibc; the EXTERNALS that it loads, each its name, architecture and version range,
+# tab-separated; the packages of the TOOLS that made it, as its formulation; and, as its tools,
+# those that write the document, CMake and jq. It is dated by EPOCH, and its serial number comes
+# from its own content, so that it is the same bytes wherever FILE is made, and a document that
+# differs in any field has another.
 function(write_bill_of_materials)
   cmake_parse_arguments(PARSE_ARGV 0 "" ""
-    "FILE;FILE_VERSION;PROGRAM;BINARY;ROOT;VERSION;SOURCE;EPOCH;GLIBC_SOURCE;MAP"
+    "FILE;FILE_VERSION;PROGRAM;BINARY;ROOT;VERSION;SOURCE;EPOCH;GLIBC_SOURCE;PARTS"
     "LINKED;EXTERNALS;TOOLS")
   file(SHA256 "${_FILE}" file_hash)
   # Each file that FILE holds, as it unpacks from ROOT, by its path there and its hash; a .deb's
@@ -116,19 +121,16 @@ function(write_bill_of_materials)
   string(REGEX REPLACE "^Maintainer: " "" supplier "${supplier}")
   set(copyright_files "")
   package_rows(linked ${_LINKED})
-  # MinGW-w64's copyright file gives each file's licence by its path in the source: the program's
-  # files are those that the debug information of what it took from the package names.
-  set(held_sources "")
-  if(linked MATCHES "\tmingw-w64\t")
-    execute_process(COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/held_sources.sh "${_MAP}"
-                            mingw-w64 "${_FILE}.held"
-                    OUTPUT_VARIABLE held_sources COMMAND_ERROR_IS_FATAL ANY)
-    file(REMOVE_RECURSE "${_FILE}.held")
-  endif()
-  set(permission "")
-  if(linked MATCHES "\tglibc\t")
-    glibc_permission(permission)
-  endif()
+  # The Debian packages whose sources the parts' licences were read from.
+  set(read "{}")
+  foreach(tree glibc gcc-12)
+    execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${Package} \${Version}" ${tree}-source
+                    OUTPUT_VARIABLE package ERROR_QUIET)
+    string(REGEX REPLACE "-12$" "" tree "${tree}")
+    if(package)
+      string(JSON read SET "${read}" ${tree} "\"${package}\"")
+    endif()
+  endforeach()
   list(JOIN _EXTERNALS "\n" externals)
   paridispari_packages_of(tools ${_TOOLS})
   package_rows(tools ${tools})
@@ -145,9 +147,11 @@ function(write_bill_of_materials)
     --arg source "${_SOURCE}" --arg supplier "${supplier}" --arg epoch "${_EPOCH}"
     --arg distro_id "${os_ID}" --arg distro_version "${os_VERSION_ID}"
     --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
-    --arg glibc_source "${_GLIBC_SOURCE}" --arg glibc_permission "${permission}"
+    --arg glibc_source "${_GLIBC_SOURCE}" --rawfile members "${_PARTS}/parts.tsv"
+    --slurpfile texts "${_PARTS}/texts.json" --rawfile declared "${_PARTS}/declared.tsv"
+    --argjson read "${read}"
     --arg externals "${externals}" --arg tools "${tools}" --arg makers "${makers}"
-    --arg files "${files}" --arg held_sources "${held_sources}"
+    --arg files "${files}"
     ${copyright_files}
     OUTPUT_FILE "${_FILE}.cdx.json" COMMAND_ERROR_IS_FATAL ANY)
   # The serial number is the name-based UUID, in the URL namespace, of the document's content

@@ -3,6 +3,9 @@
 # Package, Architecture, Version, source:Package, source:Version, Maintainer and Built-Using, then
 # the name of the named argument that holds its copyright file. Each external row is a package
 # that the program loads, its architecture, and the versions that the release file depends on.
+# Each member row is a part that the program holds, as linked_members.sh names it; $texts holds
+# the texts of the exceptions and LicenseRefs that its licences name, and each declared row a
+# package whose copyright file is free text, with the licence that the file declares.
 
 # The SPDX names of the Debian licence names in the copyright files of the packages linked in.
 def spdx: {
@@ -15,16 +18,6 @@ def spdx: {
   "Permissive-Sun": "LicenseRef-Permissive-Sun", "public-domain": "LicenseRef-public-domain",
   "Zlib": "Zlib",
   "public-domain-Vizzini": "LicenseRef-public-domain-Vizzini"
-};
-# The licences of the source packages whose copyright files are free text: the GNU C Library's
-# LGPL, its start files' also with glibc's permission to link them into any program (read from
-# crti.S, whose words are SPDX's GCC-exception-2.0-note), and GCC's runtime libraries' GPL with the
-# runtime library exception.
-def by_source: {
-  "glibc": "LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note",
-  "gcc-12": "GPL-3.0-or-later WITH GCC-exception-3.1",
-  "gcc-12-cross": "GPL-3.0-or-later WITH GCC-exception-3.1",
-  "gcc-mingw-w64": "GPL-3.0-or-later WITH GCC-exception-3.1"
 };
 # Whether the Files pattern of a copyright file names PATH: its * and ? match any characters.
 def names($path):
@@ -48,46 +41,65 @@ def stanzas:
       | .[$f.field] = $f.value | .last = $f.field
     elif .last then .["\(.last)-text"] += "\($line | sub("^ \\.?"; ""))\n"
     else . end));
-# A package row's licence, as one SPDX expression, and the text of each LicenseRef in it.
-def licence:
+# The terms of an SPDX expression that AND joins, each a licence, a licence WITH an exception,
+# or a group in parentheses.
+def terms: [splits(" AND ")];
+# The SPDX expression of a copyright file's License field.
+def spdx_expression:
+  split(" ") | map(if . == "and" then "AND" elif . == "or" then "OR"
+    else spdx[.] // error("no SPDX name is known for the Debian licence \(.): add it to "
+      + "bill_of_materials.jq") end)
+  | if index("OR") then "(\(join(" ")))" else map(select(. != "AND")) | join(" AND ") end;
+# The Files stanzas of a machine-readable copyright file, each with its patterns.
+def files_stanzas:
+  stanzas | map(select(.Files)
+    | .patterns = ((.Files + " " + (."Files-text" // "")) | split("[ \n\t]+"; null)
+      | map(select(length > 0))));
+# The licence of the file PATH by the Files stanzas FILES: the last stanza's that names it, as the
+# copyright format asks.
+def path_licence($files; $path):
+  [$files[] | select(any(.patterns[]; names($path)))] | last | .License // empty
+  | spdx_expression;
+# The text of each exception and LicenseRef that the EXPRESSIONS name, from the parts' notices or
+# from the copyright file's stanzas STANZAS.
+def details($stanzas):
+  [.[] | terms[] | gsub("[()]"; "") | splits(" (?:OR|WITH) ")
+    | select(startswith("LicenseRef-") or ($texts[0][.] != null))] | unique
+  | map(. as $id | {licenseIdentifier: $id, text: {contentType: "text/plain", content: (
+      $texts[0][$id] // ($stanzas | map(select(.License and spdx[.License] == $id
+        and ."License-text")) | first | ."License-text")
+      // error("no text is known for \($id)"))}});
+# A package row's parts, each a file component with the licence concluded from its sources,
+# where one is, and its sources or why it has none; and the package's two licences: that concluded
+# from its parts, and that which its copyright file declares for it as a whole.
+def parts_and_licences:
   ($ARGS.named[.[8]] // "") as $copyright
-  | .[4] as $source
-  | .[1] as $package
-  | if ($copyright | test("^Format: ")) | not then
-      {expression: (by_source[$source] // error("no licence is known for the source package "
-        + "\($source), whose copyright file is free text: add it to bill_of_materials.jq"))}
-      | if .expression | test("WITH GCC-exception-2.0-note") then
-          .expressionDetails = [{licenseIdentifier: "LGPL-2.1-or-later WITH GCC-exception-2.0-note",
-            text: {contentType: "text/plain", content: ($glibc_permission | if . == "" then
-              error("glibc's permission to link its start files is unknown") else . end)}}]
-        else . end
-    else
-      ($copyright | stanzas) as $stanzas
-      # The stanzas of the files that the program holds, by the paths that their debug
-      # information names: for each, the last stanza that names it, as the format asks.
-      | ([$held_sources | rows[] | select(.[0] | sub(":.*"; "") == $package) | .[1]]
-        | if . == [] then error("the program holds no file of \($package) whose source it knows, "
-            + "and its copyright file gives each file's licence by its source path") else . end)
-        as $paths
-      | ($stanzas | map(select(.Files)
-          | .patterns = ((.Files + " " + (."Files-text" // "")) | split("[ \n\t]+"; null)
-            | map(select(length > 0))))) as $files
-      | ([$paths[] as $path | [$files[] | select(any(.patterns[]; names($path)))] | last]
-        | unique_by(.Files) | map(.License | split(" ") | map(
-          if . == "and" then "AND" elif . == "or" then "OR"
-          else spdx[.] // error("no SPDX name is known for the Debian licence \(.): add it to "
-            + "bill_of_materials.jq") end)
-        | if index("OR") then ["(\(join(" ")))"] else map(select(. != "AND")) end)
-        | add | unique) as $names
-      | {expression: ($names | join(" AND ")),
-         expressionDetails: [$names[] | select(startswith("LicenseRef-")) as $ref
-           | ($stanzas | map(select(.License and spdx[.License] == $ref and ."License-text"))
-             | first // error("\($source)'s copyright file holds no text of \($ref)")) as $text
-           | {licenseIdentifier: $ref, text: {contentType: "text/plain",
-               content: $text."License-text"}}]}
-      | if .expressionDetails == [] then del(.expressionDetails) else . end
-    end
-  | [.];
+  | .[0] as $package
+  | ($copyright | test("^Format: ")) as $readable
+  | (if $readable then $copyright | stanzas else [] end) as $stanzas
+  | (if $readable then $copyright | files_stanzas else [] end) as $files
+  | [$members | rows[] | select(.[0] == $package)
+      | (if .[3] != "-" then .[3]
+         elif $readable and .[2] != "-" then path_licence($files; .[2]) else null end) as $licence
+      | {type: "file", name: .[1]}
+      + if $licence then {licenses: [{expression: $licence, acknowledgement: "concluded"}]}
+        else {} end
+      + {properties: ([.[2] | select(. != "-") | split(" ")[]
+            | {name: "paridispari:source", value: .}]
+          + [if $licence == null and .[4] == "-" then "its copyright file names no licence of \(.[2])"
+             else .[4] | select(. != "-") end | {name: "paridispari:note", value: .}])}] as $parts
+  | ([$parts[].licenses[]?.expression | terms[]] | unique) as $concluded
+  | (if $readable then [$files[] | select(.patterns | index("*"))] | last | .License
+       | spdx_expression
+     else [$declared | rows[] | select(.[0] == $package) | .[1]] | first end
+     // error("\($package)'s copyright file declares no licence that is known")) as $whole
+  | {components: $parts,
+     licenses: ((if $concluded == [] then [] else
+        [{expression: ($concluded | join(" AND ")), acknowledgement: "concluded"}
+         + ([$concluded | join(" AND ")] | details($stanzas)
+           | if . == [] then {} else {expressionDetails: .} end)]
+       end)
+       + [{expression: $whole, acknowledgement: "declared"}])};
 # The package's supplier, Debian, with the package's maintainer.
 def maintained: supplier + {contact: [.[6] | capture("^(?<name>.*) <(?<email>[^>]*)>$")]};
 def package($description):
@@ -97,11 +109,18 @@ def package($description):
   | {name: .[4], version: .[5]} as $source
   | ([$source] + [.[7] | capture("^(?<name>[^ ]+) \\(= (?<version>[^)]+)\\)")
       | select(. != $source)]) as $built_from
+  | parts_and_licences as $held
+  # The source that its parts' licences were read from, where Debian 12 ships it.
+  | ([$held.components[].properties[] | select(.name == "paridispari:source") | .value
+      | split("/")[0]] | unique | map($read[.] // empty)) as $read_from
   | {type: "library", "bom-ref": $purl, supplier: maintained,
      name: .[1], version: .[3], description: $description, scope: "required",
-     licenses: licence, purl: $purl,
+     licenses: $held.licenses, purl: $purl,
      pedigree: {ancestors: [$built_from[] | {type: "library", supplier: supplier, name,
        version, purl: purl(.name; "source"; .version)}]}}
+  + if $read_from == [] then {} else
+      {properties: [$read_from[] | {name: "paridispari:licences-read-from", value: .}]} end
+  + {components: $held.components}
   + if .[4] == "glibc" and $glibc_source != "" then
       {externalReferences: [{type: "source-distribution", url: $glibc_source}]}
     else {} end;
@@ -133,8 +152,9 @@ def external:
     # The release file, under the licences of all that it holds.
     component: {type: "file", "bom-ref": $file, supplier: $us, name: $file,
       version: $file_version, hashes: [{alg: "SHA-256", content: $file_hash}],
-      licenses: [{expression: (["MIT"] + [$packages[].licenses[].expression // empty
-        | split(" AND ")[]] | unique | join(" AND "))}
+      licenses: [{expression: (["MIT"] + [$packages[].licenses[]
+          | select(.acknowledgement == "concluded") | .expression | terms[]] | unique
+          | join(" AND ")), acknowledgement: "concluded"}
         + ([$packages[].licenses[].expressionDetails[]?] | unique_by(.licenseIdentifier)
           | if . == [] then {} else {expressionDetails: .} end)],
       purl: "pkg:generic/paridispari@\($file_version)?checksum=sha256:\($file_hash)"}
@@ -144,7 +164,8 @@ def external:
   # the program loads from outside it.
   components: ([{type: "application", "bom-ref": "paridispari", supplier: $us,
     name: "paridispari", version: $version, purl: "pkg:generic/paridispari@\($version)",
-    hashes: [{alg: "SHA-256", content: $program_hash}], licenses: [{expression: "MIT"}],
+    hashes: [{alg: "SHA-256", content: $program_hash}],
+    licenses: [{expression: "MIT", acknowledgement: "declared"}],
     externalReferences: [{type: "source-distribution", url: $source}],
     evidence: {occurrences: [{location: $program}]}, components: $packages}]
     + ($files | rows | map(select(.[0] != $program) | {type: "file", "bom-ref": .[0],
@@ -153,10 +174,11 @@ def external:
   dependencies: ([{ref: $file, dependsOn: ["paridispari"]},
     {ref: "paridispari", dependsOn: (($packages + $externals) | map(.["bom-ref"]))}]
     + (($packages + $externals) | map({ref: .["bom-ref"], dependsOn: []}))),
-  # The release file's files and the program's packages are all listed, and what the program
-  # holds and loads is all in the link; what those packages depend on, not.
+  # The release file's files, the program's packages and each linked package's parts are all
+  # listed, and what the program holds and loads is all in the link; what those packages depend
+  # on, not.
   compositions: [
-    {aggregate: "complete", assemblies: [$file, "paridispari"],
+    {aggregate: "complete", assemblies: ([$file, "paridispari"] + ($packages | map(.["bom-ref"]))),
      dependencies: [$file, "paridispari"]},
     {aggregate: "unknown", dependencies: (($packages + $externals) | map(.["bom-ref"]))}]
 }

@@ -41,6 +41,7 @@ find_program(DPKG_DEB dpkg-deb REQUIRED)
 # dh_compress runs gzip on the package's documents.
 find_program(GZIP gzip REQUIRED)
 paridispari_linked_packages(linked "${map}")
+paridispari_read_parts("${map}" "${WORK_DIR}/deb-parts" "${WORK_DIR}/linked_sources")
 execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture Version
                 OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)\nVersion: ([^\n]*)" fields
@@ -71,6 +72,6 @@ endforeach()
 write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
   ROOT "${tree}/debian/paridispari"
-  VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} MAP "${map}"
+  VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} PARTS "${WORK_DIR}/deb-parts"
   GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
   TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}" "${GZIP}")

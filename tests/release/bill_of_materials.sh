@@ -35,40 +35,34 @@ purl_of() {
   purl "$name" "$arch" "${2-$version}"
 }
 
-# Prints the path in its source of each file that the program of the map MAP took from the Debian
-# package PACKAGE, as the debug information of each member and object names it, one a line.
-held_paths() {
+# Prints each part that the program of the map MAP took from outside its build, by the check's own
+# reading of the map, as "PACKAGE|NAME|PATH|MEMBER": its Debian package without the architecture,
+# its name as the documents give it (libc.a(fileops.o), crt1.o), and where it was taken from.
+map_parts() {
   local archive member owner
   local -A owners=()
-  sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$MAP" |
-    sort -u | while read -r archive member; do
+  sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$1" |
+    while read -r archive member; do echo "$(realpath "$archive") $member"; done | sort -u |
+    while read -r archive member; do
       owner=${owners[$archive]:-}
       [[ -n $owner ]] || owner=$(owner_of "$archive")
       owners[$archive]=$owner
-      [[ $owner == "$1" ]] || continue
-      if [[ -n $member ]]; then ar p "$archive" "$member" >"$UNPACKED/held.o"
-      else cp "$archive" "$UNPACKED/held.o"; fi
-      objdump --dwarf=info "$UNPACKED/held.o" 2>/dev/null |
-        awk '/DW_AT_name/ { sub(/.*: /, ""); sub(/^\.\//, ""); print; exit }'
-    done | sort -u
+      echo "${owner%%:*}|${archive##*/}${member:+($member)}|$archive|$member"
+    done
 }
 
-# Prints the licence that the copyright file of the Debian package PACKAGE, built from SOURCE,
-# gives what a program holds of it, as SPDX names one a line: where the file is machine-readable,
-# the License of the last Files stanza that names each file that the program holds, by its path;
-# else the licence that the source package is known by.
-copyright_licences() {
-  local copyright=/usr/share/doc/${1%%:*}/copyright path stanzas files licence held pattern
-  local -a patterns
-  if ! head -n1 "$copyright" | grep -q '^Format: '; then
-    case $2 in
-      glibc) echo 'LGPL-2.1-or-later'; echo 'LGPL-2.1-or-later WITH GCC-exception-2.0-note' ;;
-      gcc-12 | gcc-12-cross | gcc-mingw-w64) echo 'GPL-3.0-or-later WITH GCC-exception-3.1' ;;
-      *) fail "no licence is known here for $2, whose copyright file is free text" ;;
-    esac
-    return
-  fi
-  stanzas=$(awk -v RS= '{
+# Prints the path in MinGW-w64's source of the part that the object, or the MEMBER of the archive,
+# ARCHIVE is, as the debug information of its first compilation unit names it, or nothing.
+debug_path() {
+  if [[ -n $2 ]]; then ar p "$1" "$2" >"$UNPACKED/part.o"; else cp "$1" "$UNPACKED/part.o"; fi
+  objdump --dwarf=info "$UNPACKED/part.o" 2>/dev/null |
+    awk '/DW_AT_name/ && !named { sub(/.*: /, ""); sub(/^\.\//, ""); print; named = 1 }'
+}
+
+# Prints the Files stanzas of the machine-readable copyright file COPYRIGHT, one a line: its
+# patterns, then a tab and its licence as SPDX names it.
+files_stanzas() {
+  awk -v RS= '{
       files = ""; licence = ""; n = split($0, lines, "\n")
       for (i = 1; i <= n; i++) {
         if (lines[i] ~ /^Files:/) { field = "files"; files = substr(lines[i], 7) }
@@ -77,25 +71,192 @@ copyright_licences() {
         else if (field == "files") files = files " " lines[i]
       }
       if (files != "") print files "\t" licence
-    }' "$copyright")
-  held=$(held_paths "${1%%:*}")
-  [[ -n $held ]] || fail "the program holds no file of ${1%%:*} whose source path is known"
-  while IFS= read -r path; do
-    licence=""
-    while IFS=$'\t' read -r files held_licence; do
-      read -ra patterns <<<"$files"
-      for pattern in "${patterns[@]}"; do
-        # shellcheck disable=SC2053 # the stanza's pattern, as a glob
-        if [[ $path == $pattern ]]; then licence=$held_licence; fi
-      done
-    done <<<"$stanzas"
-    echo "$licence"
-  done <<<"$held" | tr -s ' ' '\n' | grep -v -x -e '' -e and | sed -e 's/^ *//' \
-    -e 's/^expat$/MIT/' \
+    }' "$1" | while IFS=$'\t' read -r files licence; do
+      printf '%s\t%s\n' "$files" "$(spdx_names "$licence")"
+    done
+}
+
+# Prints the Debian licence names of a License field as one SPDX expression.
+spdx_names() {
+  local names
+  names=$(tr -s ' ' '\n' <<<"$1" | grep -v -x -e '' | sed -e 's/^expat$/MIT/' \
     -e 's/^BSD-2-clause-NetBSD$/BSD-2-Clause/; s/^BSD-3-clause\(-.*\)\{0,1\}$/BSD-3-Clause/' \
     -e 's/^\(L\{0,1\}GPL\)-\([0-9]\)+$/\1-\2.0-or-later/; s/^LGPL-2\.1+$/LGPL-2.1-or-later/' \
     -e 's/^\(Cygwin\|David-Gay\|Keith-Marshall\|Lucent\|Permissive-Sun\)$/LicenseRef-\1/' \
-    -e 's/^\(public-domain.*\)$/LicenseRef-\1/' | sort -u
+    -e 's/^\(public-domain.*\)$/LicenseRef-\1/' -e 's/^and$/AND/; s/^or$/OR/' | paste -sd' ')
+  if [[ $names == *" OR "* ]]; then echo "($names)"; else echo "$names"; fi
+}
+
+# Prints the licence that the last Files stanza of the lines STANZAS that names PATH gives it.
+stanza_licence() {
+  local files licence found="" pattern
+  local -a patterns
+  while IFS=$'\t' read -r files licence; do
+    read -ra patterns <<<"$files"
+    for pattern in "${patterns[@]}"; do
+      # shellcheck disable=SC2053 # the stanza's pattern, as a glob
+      if [[ $2 == $pattern ]]; then found=$licence; fi
+    done
+  done <<<"$1"
+  echo "$found"
+}
+
+# Prints what the copyright file of the Debian package PACKAGE declares for it as a whole: where
+# it is machine-readable, the licence of its Files: * stanza, else the licence that licensecheck
+# reads in its first paragraph that says what is free software.
+declared_licence() {
+  local copyright=/usr/share/doc/$1/copyright
+  if head -n1 "$copyright" | grep -q '^Format: '; then
+    files_stanzas "$copyright" | awk -F'\t' '$1 ~ /^ *\* *$/ { licence = $2 } END { print licence }'
+  else
+    awk -v RS= '/is free software; you can redistribute/ { print; exit }' "$copyright" \
+      >"$UNPACKED/declared.txt"
+    licensecheck --shortname-scheme=spdx "$UNPACKED/declared.txt" |
+      sed -e 's/^[^:]*: //' -e 's/^\*No copyright\* //'
+  fi
+}
+
+# The words of the first 80 lines of the file FILE, where its notice is, each apart by one space,
+# without its comments' leading marks.
+words() {
+  head -n 80 "$1" | sed -e 's/^[ \t]*\(\/\*\|\*\/\|\*\|#\|;\+\|\/\/\)\?//' -e 's/\*\/[ \t]*$//' |
+    tr -s ' \t\n' '   ' | sed 's/^ //; s/ $//'
+}
+
+# Fails unless the bill of materials BOM names every part that the program of the map MAP took,
+# under its package, each with a licence that the check reads in the part's sources itself, or a
+# note that says why it has none; each package's concluded licence is its parts', and its declared
+# licence its copyright file's.
+expect_parts() {
+  local bom=$1 map=$2 package name sources expression note source tree reading term found base
+  local tarball file id text expected path archive member notice
+  local -a terms ids
+  local -A readings=() texts=() stanzas_of=()
+  map_parts "$map" >"$UNPACKED/map-parts"
+  cut -d'|' -f1,2 "$UNPACKED/map-parts" | LC_ALL=C sort -u >"$UNPACKED/expected-parts"
+  jq -r '.components[0].components[] | .name as $package | .components[] |
+    "\($package)|\(.name)"' "$bom" | LC_ALL=C sort >"$UNPACKED/found-parts"
+  diff "$UNPACKED/expected-parts" "$UNPACKED/found-parts" ||
+    fail "$bom: expected the parts that the map lists (<), found those (>)"
+  jq -r '.components[0].components[] | .name as $package | .components[] | [$package, .name,
+      ([.properties[] | select(.name == "paridispari:source") | .value] | join(" ")),
+      (.licenses[0].expression // "-"),
+      ([.properties[] | select(.name == "paridispari:note") | .value] | join(" "))] |
+    join("\u001f")' "$bom" >"$UNPACKED/parts"
+  # The check's own copy of each source of glibc and GCC that the parts name, and licensecheck's
+  # reading of each.
+  for tree in glibc gcc; do
+    tarball=$(ls /usr/src/glibc/glibc-*.tar.xz 2>/dev/null)
+    [[ $tree == glibc ]] || tarball=$(ls /usr/src/gcc-12/gcc-*.tar.xz 2>/dev/null)
+    mapfile -t sources < <(cut -d$'\037' -f3 "$UNPACKED/parts" | tr ' ' '\n' |
+      sed -n "s#^$tree/##p" | LC_ALL=C sort -u)
+    ((${#sources[@]})) || continue
+    rm -rf "${UNPACKED:?}/$tree" && mkdir -p "$UNPACKED/$tree"
+    tar -xf "$tarball" -C "$UNPACKED/$tree" --strip-components=1 --wildcards \
+      "${sources[@]/#/*/}" || fail "$bom: the parts name sources that $tarball does not hold"
+    while IFS=$'\t' read -r file reading; do
+      readings[$tree/$file]=${reading#\*No copyright\* }
+    done < <(cd "$UNPACKED/$tree" && licensecheck --shortname-scheme=spdx --lines=80 \
+      "${sources[@]}" | sed 's/: /\t/')
+  done
+  while IFS=$'\t' read -r id text; do texts[$id]=$text; done < <(jq -r '
+    .components[0].components[] | .licenses[].expressionDetails[]? | [.licenseIdentifier,
+      (.text.content | gsub("\\s+"; " ") | sub("^ "; "") | sub(" $"; ""))] | join("\t")' "$bom")
+  while IFS=$'\037' read -r package name sources expression note; do
+    if [[ $expression == - ]]; then
+      [[ -n $note ]] || fail "$bom: the component $package: its part $name has no licence and" \
+        "no note that says why"
+      continue
+    fi
+    if [[ $sources != glibc/* && $sources != gcc/* ]]; then
+      # A MinGW-w64 part: the licence of its path by the package's copyright file.
+      read -r archive member < <(awk -F'|' -v name="$name" '$2 == name { print $3, $4 }' \
+        "$UNPACKED/map-parts")
+      path=$(debug_path "$archive" "$member")
+      [[ $path == "$sources" ]] || fail "$bom: the component $package: its part $name is built" \
+        "from $path, by its debug information, not $sources"
+      [[ -n ${stanzas_of[$package]:-} ]] ||
+        stanzas_of[$package]=$(files_stanzas "/usr/share/doc/$package/copyright")
+      expected=$(stanza_licence "${stanzas_of[$package]}" "$path")
+      [[ $expression == "$expected" ]] || fail "$bom: the component $package: its part $name," \
+        "built from $path, has the licence $expression, where its copyright file gives $expected"
+      continue
+    fi
+    # Each licence that licensecheck reads in a source is the part's, and so is each permission
+    # that its notice adds; each term of the part's licence is one that licensecheck reads, with an
+    # exception or a permission whose text is the source's.
+    base=""
+    for source in $sources; do
+      notice=$(words "$UNPACKED/$source")
+      if [[ $notice == *"In addition to the permissions in the GNU"* ||
+        $notice == *"As a special exception"* || $notice == *"Under Section 7 of GPL version 3"* ]]
+      then
+        found=""
+        mapfile -t ids < <(grep -o 'WITH [^ ]*\|LicenseRef-[^ ]*' <<<"$expression" |
+          sed 's/^WITH //')
+        for id in "${ids[@]}"; do
+          [[ $id == GCC-exception-3.1 ]] && text="GCC Runtime Library Exception, version 3.1" ||
+            text=${texts[$id]:-}
+          [[ -z $text || $notice != *"$text"* ]] || found=$id
+        done
+        [[ -n $found ]] || fail "$bom: the component $package: its part $name leaves out the" \
+          "permission that the notice of $source adds to its licence"
+      fi
+      reading=${readings[$source]:-}
+      [[ -n $reading ]] || fail "$bom: the component $package: licensecheck read nothing in $source"
+      reading=$(sed -e 's/ with [^ ]* exception$//' -e 's# and/or # AND #g; s/ and / AND /g' \
+        <<<"$reading")
+      [[ $reading != UNKNOWN ]] || continue
+      base+=" AND $reading"
+      for term in ${reading// AND / }; do
+        [[ " $expression " =~ (^| )$term( |$) ]] || fail "$bom: the component $package: its part" \
+          "$name leaves out $term, which licensecheck reads in $source"
+      done
+    done
+    IFS=$'\t' read -ra terms <<<"${expression// AND /$'\t'}"
+    for term in "${terms[@]}"; do
+      id=${term#* WITH }
+      [[ $term == *" WITH "* || $term == LicenseRef-* ]] || id=""
+      if [[ -z $id ]]; then
+        [[ -z $base || " $base " == *" $term "* ]] || fail "$bom: the component $package: its" \
+          "part $name has the licence $term, which licensecheck reads in none of $sources"
+        continue
+      fi
+      [[ $term != *" WITH "* || -z $base || " $base " == *" ${term%% WITH *} "* ]] ||
+        fail "$bom: the component $package: its part $name has ${term%% WITH *}, which" \
+          "licensecheck reads in none of $sources"
+      [[ -n ${texts[$id]:-} ]] || fail "$bom: the component $package has no text of $id"
+      [[ $id == GCC-exception-3.1 ]] && text="GCC Runtime Library Exception, version 3.1" ||
+        text=${texts[$id]}
+      found=""
+      for source in $sources; do
+        [[ $(words "$UNPACKED/$source") != *"$text"* ]] || found=$source
+      done
+      [[ -n $found || -z $base ]] || fail "$bom: the component $package: the text of $id, which" \
+        "its part $name names, is in none of its sources, $sources"
+    done
+  done <"$UNPACKED/parts"
+  # Each package's concluded licence is that of its parts, each term once; and its declared one
+  # is its copyright file's.
+  while IFS=$'\t' read -r package concluded declared; do
+    expected=$(awk -F'\037' -v package="$package" '$1 == package && $4 != "-" { print $4 }' \
+      "$UNPACKED/parts" | sed 's/ AND /\n/g' | LC_ALL=C sort -u | paste -sd'\t' |
+      sed 's/\t/ AND /g')
+    [[ $concluded == "$expected" ]] || fail "$bom: the component $package: its concluded" \
+      "licence is $concluded, where its parts' are $expected"
+    expected=$(declared_licence "$package")
+    [[ $declared == "$expected" ]] || fail "$bom: the component $package: its declared licence" \
+      "is $declared, where its copyright file declares $expected"
+  done < <(jq -r '.components[0].components[] | [.name, ([.licenses[] |
+    select(.acknowledgement == "concluded") | .expression] | first // ""),
+    (.licenses[] | select(.acknowledgement == "declared") | .expression)] | join("\t")' "$bom")
+  # The MinGW-w64 runtime that a Windows program holds is under no GPL and no LGPL, by identifier
+  # or by text.
+  ! jq -r '.components[0].components[] | select(.name | startswith("mingw-w64-")) | .name as $name
+    | .licenses[] | select(.acknowledgement == "concluded") | (.expression | select(test("GPL"))),
+      (.expressionDetails[]? | select(.text.content | test("General Public License"))
+        | .licenseIdentifier) | "\($name): \(.)"' "$bom" | grep . ||
+    fail "$bom: the MinGW-w64 runtime's concluded licences above name a GPL or an LGPL"
 }
 
 # Prints the text of the licence NAME in the machine-readable copyright file COPYRIGHT: the lines
@@ -176,7 +337,7 @@ bom_fields='def who: [.name, (.url // [] | join(",")),
 expect_bill_of_materials() {
   local release=$1 file_version=$2 program=$3 map=$4 external=$5 bom=$1.cdx.json
   shift 5
-  local linked package expected found package_name source_name own_source source_version
+  local linked package expected found package_name source_name source_version
   local built_using purl maintainer name hash ours distribution refs format ancestors problems
   local ref
   expect_published "$bom"
@@ -225,12 +386,12 @@ expect_bill_of_materials() {
   # supplied by the distribution, its maintainer and, for glibc, the C library's source release.
   linked=$(linked_packages "$map")
   : >"$UNPACKED/expected-refs"
+  : >"$UNPACKED/linked-refs"
   # shellcheck disable=SC2016 # dpkg-query's own format
   format='${Package}|${source:Package}|${source:Version}|${Built-Using}|${Maintainer}\n'
   for package in $linked; do
     IFS='|' read -r package_name source_name source_version built_using maintainer < <(
       dpkg-query -W -f "$format" "$package")
-    own_source=$source_name
     ancestors="library $source_name $source_version $(purl "$source_name" source \
       "$source_version") $distribution|"
     if [[ $built_using =~ ^([^ ]+)\ \(=\ ([^\)]+)\) &&
@@ -239,25 +400,25 @@ expect_bill_of_materials() {
         source "${BASH_REMATCH[2]}") $distribution|"
     fi
     purl=$(purl_of "$package")
-    echo "$purl" >>"$UNPACKED/expected-refs"
+    echo "$purl" | tee -a "$UNPACKED/linked-refs" >>"$UNPACKED/expected-refs"
     fields "$purl" "$purl" library "$package_name" "$(package_version "$package")" required \
       "Linked statically: the program holds parts of it." "$distribution" "$maintainer" \
       "$ancestors" \
       "$([[ $source_name != glibc ]] || echo "source-distribution:glibc-$GLIBC_VERSION-source.tar")"
-    copyright_licences "$package" "$own_source" |
-      while read -r licence; do echo "$purl licence $licence"; done
   done | sort >"$UNPACKED/expected-packages"
-  jq -r "$bom_fields"' .components[0].components[] | ([.purl, .["bom-ref"],
+  jq -r "$bom_fields"' .components[0].components[] | [.purl, .["bom-ref"],
     .type, .name, .version, .scope, .description, (.supplier | who),
     (.pedigree.ancestors | map("\(.type) \(.name) \(.version) \(.purl) \(.supplier | who)") |
       join(",")),
-    (.externalReferences // [] | map("\(.type):\(.url)") | join(","))] | join("|")),
-    (.purl as $purl | .licenses[].expression | gsub("[()]"; "") | split(" AND ")[] |
-      "\($purl) licence \(.)")' "$bom" | sort -u >"$UNPACKED/found-packages"
+    (.externalReferences // [] | map("\(.type):\(.url)") | join(","))] | join("|")' "$bom" |
+    sort -u >"$UNPACKED/found-packages"
   diff "$UNPACKED/expected-packages" "$UNPACKED/found-packages" ||
     fail "$bom: expected the packages that the program links (<), found those (>)"
+  # What the program holds of each, part by part, and their licences.
+  expect_parts "$bom" "$map"
   # The release file, under the licences of paridispari and of all that its program holds.
-  expected=$({ echo MIT; sed -n 's/^[^ ]* licence //p' "$UNPACKED/expected-packages"; } |
+  expected=$({ echo MIT; jq -r '.components[0].components[].licenses[] |
+      select(.acknowledgement == "concluded") | .expression' "$bom" | sed 's/ AND /\n/g'; } |
     LC_ALL=C sort -u | paste -sd'|' | sed 's/|/ AND /g')
   found=$(jq -r '.metadata.component.licenses | map(.expression) | join(",")' "$bom")
   [[ $found == "$expected" ]] ||
@@ -266,10 +427,10 @@ expect_bill_of_materials() {
     ([.components[0].components[].licenses[].expressionDetails[]?] |
       unique_by(.licenseIdentifier))' "$bom" >/dev/null ||
     fail "$bom: the release file's licence texts are not those of its packages' licences"
-  # Every LicenseRef of a package with its text, that of its licence's stanza in the package's
-  # copyright file.
+  # Every LicenseRef of a package's copyright file with its text, that of its licence's stanza.
   jq -r '.components[0].components[] | .name as $package | .licenses[].expressionDetails[]? |
-    select(.licenseIdentifier | startswith("LicenseRef-")) | "\($package) \(.licenseIdentifier)"' \
+    select(.licenseIdentifier | startswith("LicenseRef-") and (endswith("-permission") | not)) |
+    "\($package) \(.licenseIdentifier)"' \
     "$bom" | while read -r package ref; do
       diff <(licence_text "/usr/share/doc/$package/copyright" "${ref#LicenseRef-}") \
         <(jq -j --arg package "$package" --arg ref "$ref" '.components[0].components[] |
@@ -278,22 +439,15 @@ expect_bill_of_materials() {
         fail "$bom: the component $package: the text of its licence $ref (>) is not that of" \
           "'License: ${ref#LicenseRef-}' in its copyright file (<)"
     done
-  # And glibc's permission to link its start files, with the text that its sources give it.
-  jq -e '[.components[0].components[] | .licenses[].expression |
-    scan("LicenseRef-[A-Za-z0-9.-]+"), scan("LGPL-2.1-or-later WITH GCC-exception-2.0-note")] -
-    [.components[0].components[] |
-    .licenses[].expressionDetails[]? | select(.text.content | length > 0) | .licenseIdentifier]
-    == []' "$bom" >/dev/null || fail "$bom: a LicenseRef or glibc's permission has no text"
-  # Its text is both paragraphs of crti.S's permission, as the check reads them there, each on
-  # one line.
+  # And glibc's permission to link its start files: its text is both paragraphs of crti.S's
+  # permission, as the check reads them there, each on one line.
   while IFS= read -r -d '' text; do
     diff <(tar -xJOf /usr/src/glibc/glibc-*.tar.xz --wildcards '*/sysdeps/x86_64/crti.S' |
       sed -n '/In addition to the permissions/,/^ *exception\.$/p' |
-      awk -v RS= -v ORS='\n\n' '{ $1 = $1; print }' | sed '$d') <(printf '%s\n' "$text") ||
+      awk -v RS= -v ORS='\n\n' '{ $1 = $1; print }' | sed '$d') <(printf '%s' "$text") ||
       fail "$bom: the text of glibc's permission to link (>) is not crti.S's (<)"
   done < <(jq -j '.components[0].components[].licenses[].expressionDetails[]? |
-      select(.licenseIdentifier | endswith("GCC-exception-2.0-note")) | .text.content + "\u0000"' \
-      "$bom")
+      select(.licenseIdentifier == "GCC-exception-2.0-note") | .text.content + "\u0000"' "$bom")
   # The packages that the program loads, external, at the versions that the file depends on.
   while IFS='|' read -r package range; do
     [[ -n $package ]] || continue
@@ -314,14 +468,16 @@ expect_bill_of_materials() {
   expect_tools "$bom" '.metadata.tools.components[]' "wrote it in its tools" \
     "$(sed -n 's/^CMAKE_COMMAND:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")" jq
   # What each component depends on: the file on the program, the program on every package, each
-  # package on what the link does not tell, and so a list of its own that is not known complete.
+  # package on what the link does not tell, and so a list of its own that is not known complete;
+  # the lists of the file's files, the program's packages and each linked package's parts are.
   refs=$(LC_ALL=C sort "$UNPACKED/expected-refs")
   diff <({ echo "$name -> paridispari"; echo "paridispari -> $(paste -sd' ' <<<"$refs")"
       awk '{ print $0 " -> " }' <<<"$refs"; } | sort) \
     <(jq -r '.dependencies[] | "\(.ref) -> \(.dependsOn | sort | join(" "))"' "$bom" | sort) ||
     fail "$bom: expected the dependencies (<), found those (>)"
-  diff <(echo "complete $name,paridispari $(printf '%s\n' "$name" paridispari | LC_ALL=C sort |
-      paste -sd,)"; echo "unknown  $(paste -sd, <<<"$refs")") \
+  linked=$(LC_ALL=C sort "$UNPACKED/linked-refs")
+  diff <(echo "complete $name,paridispari,${linked//$'\n'/,} $(printf '%s\n' "$name" paridispari |
+      LC_ALL=C sort | paste -sd,)"; echo "unknown  $(paste -sd, <<<"$refs")") \
     <(jq -r '.compositions[] | "\(.aggregate) \(.assemblies // [] | join(","))" +
       " \(.dependencies | sort | join(","))"' "$bom") ||
     fail "$bom: expected the compositions (<), found those (>)"

@@ -22,25 +22,42 @@ def hashes($name): need($name; ["hashes"]; "array"),
     | need($name; ["alg"]; "string"), need($name; ["content"]; "string")
     | sub(": "; ": hashes.\($i).")
   else empty end);
-# Every licence entry: its expression, and each detail's identifier and text, and a text for
-# every LicenseRef in the expression.
-def licences($name): need($name; ["licenses"]; "array"),
+# Every licence entry: its expression and what it acknowledges, and each detail's identifier and
+# text, and a text for every LicenseRef and every exception in the expression.
+def licences($name; $texts): need($name; ["licenses"]; "array"),
   (if (.licenses | type) == "array" then
     .licenses | to_entries[] | .key as $i | .value
-    | (need($name; ["expression"]; "string") | sub(": "; ": licenses.\($i)."))
+    | (need($name; ["expression"]; "string"), need($name; ["acknowledgement"]; "string")
+      | sub(": "; ": licenses.\($i)."))
     , ((.expressionDetails // []) | to_entries[] | .key as $j | .value
       | need($name; ["licenseIdentifier"]; "string"), need($name; ["text", "content"]; "string")
       | sub(": "; ": licenses.\($i).expressionDetails.\($j)."))
-    , (if (.expression | type) == "string" then
-        [.expression | scan("LicenseRef-[A-Za-z0-9.-]+")] - [.expressionDetails[]?
+    , (if $texts and (.expression | type) == "string" then
+        [.expression | scan("LicenseRef-[A-Za-z0-9.-]+"), (scan("WITH ([A-Za-z0-9.-]+)") | .[0])]
+        - [.expressionDetails[]?
           | select((.text.content | type) == "string") | .licenseIdentifier]
         | .[] | "\($name): licenses.\($i) names \(.), whose text is not in its expressionDetails"
       else empty end)
   else empty end);
+def licences($name): licences($name; true);
+# A part that a package gave the program: its name, and its licence or a note that says why it has
+# none. The texts of what its licence names are its package's.
+def part($name): need($name; ["name"]; "string"), need($name; ["properties"]; "array"),
+  if .licenses != null then licences($name; false)
+  elif any(.properties[]?; .name == "paridispari:note" and (.value | type) == "string") then empty
+  else "\($name): has no licenses and no paridispari:note property saying why" end;
 def package($name): need($name; ["type"]; "string"), need($name; ["bom-ref"]; "string"),
   need($name; ["name"]; "string"), need($name; ["version"]; "string"),
   need($name; ["purl"]; "string"), need($name; ["scope"]; "string"),
   need($name; ["description"]; "string"), supplier($name), licences($name),
+  ([.licenses[]?.acknowledgement?] as $kinds | (["declared", 1, 1], ["concluded", 0, 1])
+    | . as [$kind, $least, $most] | [$kinds[] | select(. == $kind)] | length
+    | select(. < $least or . > $most)
+    | "\($name): licenses has \(.) entries whose acknowledgement is \($kind), not \($least)" +
+      (if $least == $most then "" else " or \($most)" end)),
+  need($name; ["components"]; "array"),
+  ((.components? // [])[]? | "\($name), its part \(.name // "without a name")" as $part
+    | part($part)),
   need($name; ["pedigree", "ancestors"]; "array"),
   ((.pedigree.ancestors? // []) | to_entries[] | .key as $i | .value
     | (need($name; ["type"]; "string"), need($name; ["name"]; "string"),

@@ -61,15 +61,32 @@ package_version() {
 
 # Prints the notices that the archive must hold beside its program, each as the path in the
 # archive's documents folder and the file it copies: the copyright file of each package linked in,
-# and the common licences that the file refers to.
+# and the common licences that the file refers to; and the text of each licence beside those that
+# the concluded licence of a package names in the archive's bill of materials: the BSD licence,
+# and each exception and permission that the parts' notices add, as the document gives its text.
 notices() {
-  local packages package licence
+  local packages package licence id
   packages=$(linked_packages "$MAP")
-  cut -d: -f1 <<<"$packages" | while read -r package; do
-    echo "third-party/$package/copyright /usr/share/doc/$package/copyright"
-    grep -o '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' \
-      "/usr/share/doc/$package/copyright" | while read -r licence; do
-      if [[ -f $licence ]]; then echo "third-party/common-licenses/${licence##*/} $licence"; fi
+  mkdir -p "$UNPACKED"
+  {
+    cut -d: -f1 <<<"$packages" | while read -r package; do
+      echo "third-party/$package/copyright /usr/share/doc/$package/copyright"
+      grep -o '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' \
+        "/usr/share/doc/$package/copyright" | while read -r licence; do
+        if [[ -f $licence ]]; then echo "third-party/common-licenses/${licence##*/} $licence"; fi
+      done
     done
-  done | sort -u
+    jq -r '.components[0].components[].licenses[] | select(.acknowledgement == "concluded") |
+      .expression | splits(" AND ")' "$FILE.cdx.json" | sort -u | while read -r licence; do
+      if [[ $licence == BSD-3-Clause ]]; then
+        echo "third-party/common-licenses/BSD /usr/share/common-licenses/BSD"
+      fi
+      id=${licence#* WITH }
+      [[ $licence == *" WITH "* || $licence == LicenseRef-*-permission ]] || continue
+      jq -j --arg id "$id" '[.components[0].components[].licenses[].expressionDetails[]? |
+        select(.licenseIdentifier == $id) | .text.content] | first' "$FILE.cdx.json" \
+        >"$UNPACKED/licence-$id"
+      echo "third-party/licences/$id $UNPACKED/licence-$id"
+    done
+  } | sort -u
 }
