@@ -33,7 +33,9 @@ unpack() { # TARBALL FOLDER [PATTERN...]
   fi
   if [[ ! -f $into.unpacked || $tarball -nt $into.unpacked ]]; then
     rm -rf "$into" && mkdir -p "$into"
-    tar -xf "$tarball" -C "$into" --strip-components=1 --wildcards "$@"
+    # Neither tests nor documents are read; the owner is the one who unpacks.
+    tar -xf "$tarball" -C "$into" --strip-components=1 --no-same-owner \
+      --exclude='*/testsuite/*' --exclude='*/doc/*' --exclude='*/po/*' --wildcards "$@"
     touch "$into.unpacked"
   fi
 }
@@ -327,25 +329,30 @@ for text in "$here"/spdx_exceptions/*.txt; do
   spdx_text[${text##*/}]="^$pattern\$"
 done
 
-# The parts: "PACKAGE SOURCE-PACKAGE PATH [MEMBER]", by the real path of each input.
-declare -A package_at=() source_at=()
-rows=$(sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$map" |
-  while read -r path member; do echo "$(realpath "$path") $member"; done | sort -u |
-  while read -r path member; do
-    if [[ -z ${package_at[$path]:-} ]]; then
-      # On a merged /usr, dpkg may know a file under /usr by its name outside it.
-      package_at[$path]=$({ dpkg-query --search "$path" "${path/#\/usr\//\/}" 2>/dev/null ||
-        true; } | sed -n '1s/: .*//p')
-      source_at[$path]=$(dpkg-query -W -f '${source:Package}' "${package_at[$path]:--}" \
-        2>/dev/null || echo -)
-    fi
-    echo "${package_at[$path]:--} ${source_at[$path]} $path $member"
-  done)
+# The parts: "PACKAGE SOURCE-PACKAGE PATH [MEMBER]", by the real path of each input, its package as
+# dpkg-query names it; on a merged /usr, dpkg may know a file under /usr by its name outside it.
+inputs=$(sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$map" |
+  while read -r path member; do echo "$(realpath "$path") $member"; done | sort -u)
+declare -A package_at=() source_of=() wanted=()
+mapfile -t paths < <(cut -d' ' -f1 <<<"$inputs" | sort -u)
+for path in "${paths[@]}"; do wanted[$path]=1; done
+while IFS= read -r line; do
+  path=${line#*: }
+  [[ -n ${wanted[$path]:-} ]] || path=/usr$path
+  [[ -n ${package_at[$path]:-} ]] || package_at[$path]=${line%%: *}
+done < <(dpkg-query --search "${paths[@]}" "${paths[@]/#\/usr\//\/}" 2>/dev/null || true)
+while read -r package source; do source_of[$package]=$source; done < <(
+  printf '%s\n' "${package_at[@]}" | sort -u |
+    xargs -r dpkg-query -W -f '${binary:Package} ${source:Package}\n')
+rows=$(while read -r path member; do
+  package=${package_at[$path]:--}
+  echo "$package ${source_of[$package]:--} $path $member"
+done <<<"$inputs")
 
 declare -A glibc_file=() glibc_subdir_file=() gcc_file=() libgcc2_routine=() lse_operation=()
 declare -A lib1_routine=()
 if grep -q '^[^ ]* glibc ' <<<"$rows"; then
-  unpack "$glibc_tarball" glibc
+  unpack "$glibc_tarball" glibc '*.[cSy]' '*/Implies*' '*/syscalls.list' '*/Makefile'
   while read -r file; do
     case $file in
       sysdeps/*) glibc_file[$file]=1 ;;
@@ -363,7 +370,9 @@ if grep -q '^[^ ]* glibc ' <<<"$rows"; then
   esac
 fi
 if grep -q '^[^ ]* gcc-' <<<"$rows"; then
-  unpack "$gcc_tarball" gcc '*/libgcc/*' '*/libstdc++-v3/*' '*/libiberty/*' '*/COPYING.RUNTIME'
+  unpack "$gcc_tarball" gcc '*/libgcc/*' '*/libstdc++-v3/src/*' '*/libstdc++-v3/libsupc++/*' \
+    '*/libstdc++-v3/config/*' '*/libstdc++-v3/acinclude.m4' '*/libiberty/cp-demangle.c' \
+    '*/COPYING.RUNTIME'
   while read -r file; do
     gcc_file[${file##*/}]+=" $file"
   done < <(cd "$gcc" && find libgcc libstdc++-v3 -type f -not -path '*/testsuite/*' | sort)

@@ -41,14 +41,16 @@ purl_of() {
 map_parts() {
   local archive member owner
   local -A owners=()
+  local -A real=()
   sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$1" |
-    while read -r archive member; do echo "$(realpath "$archive") $member"; done | sort -u |
     while read -r archive member; do
+      [[ -n ${real[$archive]:-} ]] || real[$archive]=$(realpath "$archive")
+      archive=${real[$archive]}
       owner=${owners[$archive]:-}
       [[ -n $owner ]] || owner=$(owner_of "$archive")
       owners[$archive]=$owner
       echo "${owner%%:*}|${archive##*/}${member:+($member)}|$archive|$member"
-    done
+    done | sort -u
 }
 
 # Prints the path in MinGW-w64's source of the part that the object, or the MEMBER of the archive,
@@ -129,9 +131,9 @@ words() {
 # licence its copyright file's.
 expect_parts() {
   local bom=$1 map=$2 package name sources expression note source tree reading term found base
-  local tarball file id text expected path archive member notice
+  local tarball file id text expected path archive member notice top
   local -a terms ids
-  local -A readings=() texts=() stanzas_of=()
+  local -A readings=() texts=() stanzas_of=() notices=()
   map_parts "$map" >"$UNPACKED/map-parts"
   cut -d'|' -f1,2 "$UNPACKED/map-parts" | LC_ALL=C sort -u >"$UNPACKED/expected-parts"
   jq -r '.components[0].components[] | .name as $package | .components[] |
@@ -152,12 +154,15 @@ expect_parts() {
       sed -n "s#^$tree/##p" | LC_ALL=C sort -u)
     ((${#sources[@]})) || continue
     rm -rf "${UNPACKED:?}/$tree" && mkdir -p "$UNPACKED/$tree"
-    tar -xf "$tarball" -C "$UNPACKED/$tree" --strip-components=1 --wildcards \
-      "${sources[@]/#/*/}" || fail "$bom: the parts name sources that $tarball does not hold"
+    top=$(tar -tf "$tarball" | head -n1 || true)
+    tar -xf "$tarball" -C "$UNPACKED/$tree" --strip-components=1 --no-same-owner \
+      "${sources[@]/#/${top%%/*}/}" ||
+      fail "$bom: the parts name sources that $tarball does not hold"
     while IFS=$'\t' read -r file reading; do
       readings[$tree/$file]=${reading#\*No copyright\* }
     done < <(cd "$UNPACKED/$tree" && licensecheck --shortname-scheme=spdx --lines=80 \
-      "${sources[@]}" | sed 's/: /\t/')
+      "${sources[@]}" | sed -e 's/: /\t/' -e 's/ with [^ ]* exception$//' \
+      -e 's# and/or # AND #g; s/ and / AND /g')
   done
   while IFS=$'\t' read -r id text; do texts[$id]=$text; done < <(jq -r '
     .components[0].components[] | .licenses[].expressionDetails[]? | [.licenseIdentifier,
@@ -187,7 +192,8 @@ expect_parts() {
     # exception or a permission whose text is the source's.
     base=""
     for source in $sources; do
-      notice=$(words "$UNPACKED/$source")
+      [[ -n ${notices[$source]:-} ]] || notices[$source]=$(words "$UNPACKED/$source")
+      notice=${notices[$source]}
       if [[ $notice == *"In addition to the permissions in the GNU"* ||
         $notice == *"As a special exception"* || $notice == *"Under Section 7 of GPL version 3"* ]]
       then
@@ -204,8 +210,6 @@ expect_parts() {
       fi
       reading=${readings[$source]:-}
       [[ -n $reading ]] || fail "$bom: the component $package: licensecheck read nothing in $source"
-      reading=$(sed -e 's/ with [^ ]* exception$//' -e 's# and/or # AND #g; s/ and / AND /g' \
-        <<<"$reading")
       [[ $reading != UNKNOWN ]] || continue
       base+=" AND $reading"
       for term in ${reading// AND / }; do
@@ -230,7 +234,8 @@ expect_parts() {
         text=${texts[$id]}
       found=""
       for source in $sources; do
-        [[ $(words "$UNPACKED/$source") != *"$text"* ]] || found=$source
+        [[ -n ${notices[$source]:-} ]] || notices[$source]=$(words "$UNPACKED/$source")
+        [[ ${notices[$source]} != *"$text"* ]] || found=$source
       done
       [[ -n $found || -z $base ]] || fail "$bom: the component $package: the text of $id, which" \
         "its part $name names, is in none of its sources, $sources"
