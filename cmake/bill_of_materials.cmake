@@ -94,13 +94,14 @@ endfunction()
 # file) of version VERSION, built from the source release SOURCE and supplied by the maintainer
 # that debian/control names. It names the packages LINKED into the program, each with its PARTS
 # (as paridispari_read_parts reads them), with GLIBC_SOURCE, the C library's source release,
-# where it holds glibc; the EXTERNALS that it loads, each its name, architecture and version range,
-# tab-separated; the packages of the TOOLS that made it, as its formulation; and, as its tools,
-# those that write the document, CMake and jq. It is dated by EPOCH, and its serial number comes
-# from its own content, so that it is the same bytes wherever FILE is made, and a document that
-# differs in any field has another.
+# where it holds glibc, and, with TEXTS_IN_COPYRIGHT_FILES, where a release file that ships no
+# licence texts of its own has them: each package's copyright file; the EXTERNALS that it loads,
+# each its name, architecture and version range, tab-separated; the packages of the TOOLS that
+# made it, as its formulation; and, as its tools, those that write the document, CMake and jq. It
+# is dated by EPOCH, and its serial number comes from its own content, so that it is the same
+# bytes wherever FILE is made, and a document that differs in any field has another.
 function(write_bill_of_materials)
-  cmake_parse_arguments(PARSE_ARGV 0 "" ""
+  cmake_parse_arguments(PARSE_ARGV 0 "" "TEXTS_IN_COPYRIGHT_FILES"
     "FILE;FILE_VERSION;PROGRAM;BINARY;ROOT;VERSION;SOURCE;EPOCH;GLIBC_SOURCE;PARTS"
     "LINKED;EXTERNALS;TOOLS")
   file(SHA256 "${_FILE}" file_hash)
@@ -149,7 +150,7 @@ function(write_bill_of_materials)
     --arg distro_name "${os_NAME}" --arg distro_url "${os_HOME_URL}" --arg linked "${linked}"
     --arg glibc_source "${_GLIBC_SOURCE}" --rawfile members "${_PARTS}/parts.tsv"
     --slurpfile texts "${_PARTS}/texts.json" --rawfile declared "${_PARTS}/declared.tsv"
-    --argjson read "${read}"
+    --argjson read "${read}" --arg texts_in_copyright_files "${_TEXTS_IN_COPYRIGHT_FILES}"
     --arg externals "${externals}" --arg tools "${tools}" --arg makers "${makers}"
     --arg files "${files}"
     ${copyright_files}

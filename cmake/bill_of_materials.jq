@@ -121,9 +121,13 @@ def package($description):
   + if $read_from == [] then {} else
       {properties: [$read_from[] | {name: "paridispari:licences-read-from", value: .}]} end
   + {components: $held.components}
-  + if .[4] == "glibc" and $glibc_source != "" then
-      {externalReferences: [{type: "source-distribution", url: $glibc_source}]}
-    else {} end;
+  # Its source release, for glibc; and where the release file ships no licence texts of its own,
+  # as a Debian package does, where they are: the package's copyright file.
+  + ([if .[4] == "glibc" and $glibc_source != "" then
+        {type: "source-distribution", url: $glibc_source} else empty end,
+      if $texts_in_copyright_files == "yes" then
+        {type: "license", url: "file:///usr/share/doc/\(.[1])/copyright"} else empty end]
+    | if . == [] then {} else {externalReferences: .} end);
 def tool: {type: "application", supplier: maintained, name: .[1], version: .[3],
   purl: purl(.[1]; .[2]; .[3])};
 def external:

@@ -73,5 +73,6 @@ write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
   PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
   ROOT "${tree}/debian/paridispari"
   VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} PARTS "${WORK_DIR}/deb-parts"
+  TEXTS_IN_COPYRIGHT_FILES
   GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
   TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}" "${GZIP}")

@@ -84,8 +84,9 @@ glibc_sysdirs() {
 
 # Sets found and found_note to the glibc source of the object STEM.o: the first sysdeps folder's
 # STEM.S or STEM.c (for libm's m_ objects, its s_ file), where a syscalls.list there does not
-# generate it first; else the subdirectory's STEM.c or STEM.S, where several hold one, that whose
-# Makefile names it; else the bison grammar STEM.y. Several are all named where none is told apart.
+# generate it first; else the STEM.c or STEM.S of a subdirectory that the build makes, where
+# several hold one, that whose Makefile names it; else the bison grammar STEM.y. Several are all
+# named where none is told apart.
 glibc_source() {
   local stem=$1 dir try suffix
   local -a candidates=()
@@ -103,8 +104,9 @@ $dir/syscalls.list, built from sysdeps/unix/syscall-template.S"
       return
     fi
   done
-  # shellcheck disable=SC2206 # the files, one word each
-  candidates=(${glibc_subdir_file[$stem.c]:-} ${glibc_subdir_file[$stem.S]:-})
+  for try in ${glibc_subdir_file[$stem.c]:-} ${glibc_subdir_file[$stem.S]:-}; do
+    [[ -z ${glibc_built_subdir[${try%%/*}]:-} ]] || candidates+=("$try")
+  done
   for try in "${candidates[@]}"; do
     if ((${#candidates[@]} == 1)) || grep -qw -- "$stem" "$glibc/${try%%/*}/Makefile"; then
       found=$try
@@ -350,9 +352,10 @@ rows=$(while read -r path member; do
 done <<<"$inputs")
 
 declare -A glibc_file=() glibc_subdir_file=() gcc_file=() libgcc2_routine=() lse_operation=()
-declare -A lib1_routine=()
+declare -A lib1_routine=() glibc_built_subdir=()
 if grep -q '^[^ ]* glibc ' <<<"$rows"; then
-  unpack "$glibc_tarball" glibc '*.[cSy]' '*/Implies*' '*/syscalls.list' '*/Makefile'
+  unpack "$glibc_tarball" glibc '*.[cSy]' '*/Implies*' '*/syscalls.list' '*/Makefile' \
+    '*/Makeconfig' '*/Subdirs'
   while read -r file; do
     case $file in
       sysdeps/*) glibc_file[$file]=1 ;;
@@ -360,7 +363,7 @@ if grep -q '^[^ ]* glibc ' <<<"$rows"; then
       *) glibc_subdir_file[${file#*/}]+=" $file" ;;
     esac
   done < <(cd "$glibc" && find . -type f \( -name '*.[cSy]' -o -name syscalls.list \) |
-    sed 's#^\./##')
+    sed 's#^\./##' | sort)
   while read -r file name; do glibc_file[$file:$name]=1; done < <(cd "$glibc" &&
     find sysdeps -name syscalls.list -exec awk '/^[^#]/ {print FILENAME, $1}' {} +)
   case $(awk '$2 == "glibc" && $3 ~ /\/libc\.a$/ {print $3; exit}' <<<"$rows") in
@@ -368,6 +371,21 @@ if grep -q '^[^ ]* glibc ' <<<"$rows"; then
     */lib32/*) sysdirs=$(glibc_sysdirs i386/i686 pc) ;;
     *) sysdirs=$(glibc_sysdirs x86_64/64 pc) ;;
   esac
+  # The subdirectories that the build makes: Makeconfig's all-subdirs and those that the Subdirs
+  # files of the sysdeps folders add, but for those that they inhibit.
+  while read -r name; do glibc_built_subdir[$name]=1; done < <(
+    awk '/^all-subdirs *\+?=/ { on = 1; sub(/^all-subdirs *\+?= */, "") }
+         on { more = sub(/\\$/, ""); print; on = more }' "$glibc/Makeconfig" | tr -s ' \t' '\n')
+  for dir in $sysdirs; do
+    [[ -f $glibc/$dir/Subdirs ]] || continue
+    while read -r word name; do
+      case $word in
+        inhibit) unset "glibc_built_subdir[$name]" ;;
+        first) glibc_built_subdir[$name]=1 ;;
+        ?*) glibc_built_subdir[$word]=1 ;;
+      esac
+    done < <(sed 's/#.*$//' "$glibc/$dir/Subdirs")
+  done
 fi
 if grep -q '^[^ ]* gcc-' <<<"$rows"; then
   unpack "$gcc_tarball" gcc '*/libgcc/*' '*/libstdc++-v3/src/*' '*/libstdc++-v3/libsupc++/*' \

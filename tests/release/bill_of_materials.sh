@@ -409,7 +409,10 @@ expect_bill_of_materials() {
     fields "$purl" "$purl" library "$package_name" "$(package_version "$package")" required \
       "Linked statically: the program holds parts of it." "$distribution" "$maintainer" \
       "$ancestors" \
-      "$([[ $source_name != glibc ]] || echo "source-distribution:glibc-$GLIBC_VERSION-source.tar")"
+      "$({ [[ $source_name != glibc ]] || echo "source-distribution:glibc-$GLIBC_VERSION-source.tar"
+        # A Debian package ships no licence texts of its own: its document says where they are.
+        [[ $KIND != deb ]] || echo "license:file:///usr/share/doc/$package_name/copyright"
+      } | paste -sd,)"
   done | sort >"$UNPACKED/expected-packages"
   jq -r "$bom_fields"' .components[0].components[] | [.purl, .["bom-ref"],
     .type, .name, .version, .scope, .description, (.supplier | who),
