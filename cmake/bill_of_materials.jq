@@ -125,7 +125,7 @@ def package($description):
   # as a Debian package does, where they are: the package's copyright file.
   + ([if .[4] == "glibc" and $glibc_source != "" then
         {type: "source-distribution", url: $glibc_source} else empty end,
-      if $texts_in_copyright_files == "yes" then
+      if $texts_in_copyright_files == "TRUE" then
         {type: "license", url: "file:///usr/share/doc/\(.[1])/copyright"} else empty end]
     | if . == [] then {} else {externalReferences: .} end);
 def tool: {type: "application", supplier: maintained, name: .[1], version: .[3],
