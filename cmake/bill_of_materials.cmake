@@ -69,8 +69,13 @@ endfunction()
 # outside its build, with its sources and their licences (linked_members.sh): parts.tsv, the
 # texts of the exceptions and LicenseRefs, texts.json, and declared.tsv. glibc's and GCC's parts are
 # read from the sources that Debian 12's glibc-source and gcc-12-source install, their notices with
-# licensecheck; the sources stay unpacked in SOURCES for the build's other release files.
+# licensecheck; the sources stay unpacked for the build's other release files, in the build's
+# linked_sources folder, or in PARIDISPARI_SOURCES_CACHE, where the environment names a folder
+# that several builds share.
 function(paridispari_read_parts map parts sources)
+  if(DEFINED ENV{PARIDISPARI_SOURCES_CACHE})
+    set(sources "$ENV{PARIDISPARI_SOURCES_CACHE}")
+  endif()
   find_program(LICENSECHECK licensecheck)
   find_program(BASH bash)
   if(NOT LICENSECHECK OR NOT BASH)
@@ -80,13 +85,11 @@ function(paridispari_read_parts map parts sources)
   endif()
   file(GLOB glibc_tarball /usr/src/glibc/glibc-*.tar.xz)
   file(GLOB gcc_tarball /usr/src/gcc-12/gcc-*.tar.xz)
+  file(REMOVE_RECURSE "${parts}")
   file(MAKE_DIRECTORY "${parts}")
   execute_process(COMMAND "${BASH}" ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/linked_members.sh "${map}"
-                          "${sources}" "${glibc_tarball}" "${gcc_tarball}"
+                          "${parts}" "${sources}" "${glibc_tarball}" "${gcc_tarball}"
                   OUTPUT_FILE "${parts}/parts.tsv" COMMAND_ERROR_IS_FATAL ANY)
-  foreach(file texts.json declared.tsv)
-    file(COPY_FILE "${sources}/${file}" "${parts}/${file}")
-  endforeach()
 endfunction()
 
 # Writes FILE.cdx.json, with its .sha256: the CycloneDX bill of materials of the release file

@@ -3,41 +3,47 @@
 # Names each part that a program's link took from outside its build, each archive member and each
 # object, with the source files it was built from and the licence that their notices give.
 #
-#   linked_members.sh MAP SCRATCH GLIBC_TARBALL GCC_TARBALL
+#   linked_members.sh MAP OUT SOURCES GLIBC_TARBALL GCC_TARBALL
 #
-# MAP is the linker's map; SCRATCH a folder to unpack the sources in, kept for the other release
-# files of the build. Prints one row a part, tab-separated, "-" for an empty field: its Debian
+# MAP is the linker's map; OUT a folder of the run's own; SOURCES the folder that keeps the
+# tarballs unpacked for the other release files made from the same sources (several builds may
+# share one). Prints one row a part, tab-separated, "-" for an empty field: its Debian
 # package, its name (libc.a(fileops.o), or crt1.o), its sources (space-separated paths, each under
 # glibc/ or gcc/ for the tarball it is read from), its licence as an SPDX expression, and a note.
 # A MinGW-w64 part, whose source Debian does not ship, gives as its source the path in MinGW-w64's
 # tree that its debug information names, and no licence: the package's copyright file gives that
 # path's. A part whose source or licence cannot be named says why in its note. Writes
-# SCRATCH/texts.json, the text of each exception and LicenseRef that a licence names, and
-# SCRATCH/declared.tsv, "PACKAGE<tab>LICENCE" for each package whose copyright file is free text:
+# OUT/texts.json, the text of each exception and LicenseRef that a licence names, and
+# OUT/declared.tsv, "PACKAGE<tab>LICENCE" for each package whose copyright file is free text:
 # the licence of the file's first paragraph that says what is free software, as licensecheck
 # reads it.
 set -euo pipefail
-map=$1 scratch=$2 glibc_tarball=$3 gcc_tarball=$4
+map=$1 scratch=$2 unpacked=$3 glibc_tarball=$4 gcc_tarball=$5
 here=$(dirname "$(realpath "$0")")
-glibc=$scratch/glibc gcc=$scratch/gcc
+glibc=$unpacked/glibc gcc=$unpacked/gcc
 export LC_ALL=C
 
-# Unpacks TARBALL's PATTERNs into SCRATCH/FOLDER, once for all the release files of the build.
+# Unpacks TARBALL's PATTERNs into SOURCES/FOLDER, once for all the builds that share SOURCES: the
+# first unpacks it, under a lock, and stamps it done, and the others take it as it is.
 unpack() { # TARBALL FOLDER [PATTERN...]
-  local tarball=$1 into=$scratch/$2
+  local tarball=$1 into=$unpacked/$2
   shift 2
   if [[ ! -f $tarball ]]; then
     echo "linked_members.sh: the program holds parts of $2, whose source is read from" \
       "${tarball:-its tarball}, which is missing (Debian: $2-source)" >&2
     exit 1
   fi
-  if [[ ! -f $into.unpacked || $tarball -nt $into.unpacked ]]; then
-    rm -rf "$into" && mkdir -p "$into"
-    # Neither tests nor documents are read; the owner is the one who unpacks.
-    tar -xf "$tarball" -C "$into" --strip-components=1 --no-same-owner \
-      --exclude='*/testsuite/*' --exclude='*/doc/*' --exclude='*/po/*' --wildcards "$@"
-    touch "$into.unpacked"
-  fi
+  mkdir -p "$unpacked"
+  (
+    flock 9
+    if [[ ! -f $into.unpacked || $tarball -nt $into.unpacked ]]; then
+      rm -rf "$into" "$into.unpacked" && mkdir -p "$into"
+      # Neither tests nor documents are read; the owner is the one who unpacks.
+      tar -xf "$tarball" -C "$into" --strip-components=1 --no-same-owner \
+        --exclude='*/testsuite/*' --exclude='*/doc/*' --exclude='*/po/*' --wildcards "$@"
+      touch "$into.unpacked"
+    fi
+  ) 9>"$into.lock"
 }
 
 # The folders that the Implies file FILE names, where they exist.
@@ -214,7 +220,7 @@ flat() {
 # licensecheck reads no licence in a file that includes others, as a wrapper does, theirs count.
 declare -A licence_of=() exception_of_text=() read_of=() includes_of=() spdx_text=()
 read_notices() {
-  local tree=$1 root=$scratch/$1 file expression text id gnu included try key folder
+  local tree=$1 root=$unpacked/$1 file expression text id gnu included try key folder
   local -a pending
   declare -A permission_of=()
   shift

@@ -361,6 +361,8 @@ check_another_user() { # when: git, native
   export NODE_PATH=$work/readers
   build="$work/built as another user"
   mkdir "$build"
+  # Whose sources the other user could not read, under the caller's umask.
+  unset PARIDISPARI_SOURCES_CACHE
   if ((EUID == 0)); then
     chown nobody:nogroup "$build"
     runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${runner[@]}")

@@ -38,6 +38,9 @@ tree=$UNPACKED/$name
 # man's seccomp sandbox refuses what a library preloaded into it asks for, as libfaketime does
 # under reprotest, and then shows no page.
 export MAN_DISABLE_SECCOMP=1
+# The builds that a check makes of copies of the sources read the build's unpacked glibc and GCC
+# sources for their bills of materials, not each a copy of its own.
+export PARIDISPARI_SOURCES_CACHE=${PARIDISPARI_SOURCES_CACHE:-$BUILD_DIR/linked_sources}
 
 declare -F "check_$check" >/dev/null || fail "$here/$KIND.sh defines no check $check"
 "check_$check"
