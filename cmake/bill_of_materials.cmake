@@ -69,13 +69,10 @@ endfunction()
 # outside its build, with its sources and their licences (linked_members.sh): parts.tsv, the
 # texts of the exceptions and LicenseRefs, texts.json, and declared.tsv. glibc's and GCC's parts are
 # read from the sources that Debian 12's glibc-source and gcc-12-source install, their notices with
-# licensecheck; the sources stay unpacked for the build's other release files, in the build's
-# linked_sources folder, or in PARIDISPARI_SOURCES_CACHE, where the environment names a folder
-# that several builds share.
-function(paridispari_read_parts map parts sources)
-  if(DEFINED ENV{PARIDISPARI_SOURCES_CACHE})
-    set(sources "$ENV{PARIDISPARI_SOURCES_CACHE}")
-  endif()
+# licensecheck, unpacked for the run in a temporary folder, or kept in PARIDISPARI_SOURCES_CACHE,
+# where the environment names a folder that several builds share.
+function(paridispari_read_parts map parts)
+  set(sources "$ENV{PARIDISPARI_SOURCES_CACHE}")
   find_program(LICENSECHECK licensecheck)
   find_program(BASH bash)
   if(NOT LICENSECHECK OR NOT BASH)

@@ -41,7 +41,7 @@ find_program(DPKG_DEB dpkg-deb REQUIRED)
 # dh_compress runs gzip on the package's documents.
 find_program(GZIP gzip REQUIRED)
 paridispari_linked_packages(linked "${map}")
-paridispari_read_parts("${map}" "${WORK_DIR}/deb-parts" "${WORK_DIR}/linked_sources")
+paridispari_read_parts("${map}" "${WORK_DIR}/deb-parts")
 execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture Version
                 OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)\nVersion: ([^\n]*)" fields

@@ -5,11 +5,12 @@
 #
 #   linked_members.sh MAP OUT SOURCES GLIBC_TARBALL GCC_TARBALL
 #
-# MAP is the linker's map; OUT a folder of the run's own; SOURCES the folder that keeps the
-# tarballs unpacked for the other release files made from the same sources (several builds may
-# share one). Prints one row a part, tab-separated, "-" for an empty field: its Debian
-# package, its name (libc.a(fileops.o), or crt1.o), its sources (space-separated paths, each under
-# glibc/ or gcc/ for the tarball it is read from), its licence as an SPDX expression, and a note.
+# MAP is the linker's map; OUT a folder of the run's own; SOURCES, where it is not empty, a folder
+# that keeps the tarballs unpacked for other runs (several builds may share one), else they are
+# unpacked in a temporary folder, outside the build, and removed. Prints one row a part,
+# tab-separated, "-" for an empty field: its Debian package, its name (libc.a(fileops.o), or
+# crt1.o), its sources (space-separated paths, each under glibc/ or gcc/ for the tarball it is
+# read from), its licence as an SPDX expression, and a note.
 # A MinGW-w64 part, whose source Debian does not ship, gives as its source the path in MinGW-w64's
 # tree that its debug information names, and no licence: the package's copyright file gives that
 # path's. A part whose source or licence cannot be named says why in its note. Writes
@@ -19,6 +20,10 @@
 # reads it.
 set -euo pipefail
 map=$1 scratch=$2 unpacked=$3 glibc_tarball=$4 gcc_tarball=$5
+if [[ -z $unpacked ]]; then
+  unpacked=$(mktemp -d)
+  trap 'rm -rf "$unpacked"' EXIT
+fi
 here=$(dirname "$(realpath "$0")")
 glibc=$unpacked/glibc gcc=$unpacked/gcc
 export LC_ALL=C

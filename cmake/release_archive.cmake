@@ -70,7 +70,7 @@ if(libc)
 endif()
 # What it holds of each package, part by part, with the licence concluded from each part's sources.
 set(parts "${BUILD}/release-parts")
-paridispari_read_parts("${MAP}" "${parts}" "${BUILD}/linked_sources")
+paridispari_read_parts("${MAP}" "${parts}")
 set(notices "")
 foreach(package IN LISTS packages)
   string(REGEX REPLACE ":.*" "" package "${package}")
