@@ -364,9 +364,21 @@ done <<<"$inputs")
 
 declare -A glibc_file=() glibc_subdir_file=() gcc_file=() libgcc2_routine=() lse_operation=()
 declare -A lib1_routine=() glibc_built_subdir=()
+# Both tarballs at once, each on a core of its own.
+unpacking=()
 if grep -q '^[^ ]* glibc ' <<<"$rows"; then
   unpack "$glibc_tarball" glibc '*.[cSy]' '*/Implies*' '*/syscalls.list' '*/Makefile' \
-    '*/Makeconfig' '*/Subdirs'
+    '*/Makeconfig' '*/Subdirs' &
+  unpacking+=($!)
+fi
+if grep -q '^[^ ]* gcc-' <<<"$rows"; then
+  unpack "$gcc_tarball" gcc '*/libgcc/*' '*/libstdc++-v3/src/*' '*/libstdc++-v3/libsupc++/*' \
+    '*/libstdc++-v3/config/*' '*/libstdc++-v3/acinclude.m4' '*/libiberty/cp-demangle.c' \
+    '*/COPYING.RUNTIME' &
+  unpacking+=($!)
+fi
+for job in "${unpacking[@]}"; do wait "$job"; done
+if grep -q '^[^ ]* glibc ' <<<"$rows"; then
   while read -r file; do
     case $file in
       sysdeps/*) glibc_file[$file]=1 ;;
@@ -399,9 +411,6 @@ if grep -q '^[^ ]* glibc ' <<<"$rows"; then
   done
 fi
 if grep -q '^[^ ]* gcc-' <<<"$rows"; then
-  unpack "$gcc_tarball" gcc '*/libgcc/*' '*/libstdc++-v3/src/*' '*/libstdc++-v3/libsupc++/*' \
-    '*/libstdc++-v3/config/*' '*/libstdc++-v3/acinclude.m4' '*/libiberty/cp-demangle.c' \
-    '*/COPYING.RUNTIME'
   while read -r file; do
     gcc_file[${file##*/}]+=" $file"
   done < <(cd "$gcc" && find libgcc libstdc++-v3 -type f -not -path '*/testsuite/*' | sort)

@@ -132,7 +132,7 @@ words() {
 expect_parts() {
   local bom=$1 map=$2 package name sources expression note source tree reading term found base
   local tarball file id text expected path archive member notice top
-  local -a terms ids
+  local -a terms ids jobs=()
   local -A readings=() texts=() stanzas_of=() notices=()
   map_parts "$map" >"$UNPACKED/map-parts"
   cut -d'|' -f1,2 "$UNPACKED/map-parts" | LC_ALL=C sort -u >"$UNPACKED/expected-parts"
@@ -146,23 +146,31 @@ expect_parts() {
       ([.properties[] | select(.name == "paridispari:note") | .value] | join(" "))] |
     join("\u001f")' "$bom" >"$UNPACKED/parts"
   # The check's own copy of each source of glibc and GCC that the parts name, and licensecheck's
-  # reading of each.
+  # reading of each: both tarballs at once, each read on a core of its own.
   for tree in glibc gcc; do
     tarball=$(ls /usr/src/glibc/glibc-*.tar.xz 2>/dev/null)
     [[ $tree == glibc ]] || tarball=$(ls /usr/src/gcc-12/gcc-*.tar.xz 2>/dev/null)
     mapfile -t sources < <(cut -d$'\037' -f3 "$UNPACKED/parts" | tr ' ' '\n' |
       sed -n "s#^$tree/##p" | LC_ALL=C sort -u)
+    rm -rf "${UNPACKED:?}/$tree" "$UNPACKED/$tree.read" && mkdir -p "$UNPACKED/$tree"
     ((${#sources[@]})) || continue
-    rm -rf "${UNPACKED:?}/$tree" && mkdir -p "$UNPACKED/$tree"
-    top=$(tar -tf "$tarball" | head -n1 || true)
-    tar -xf "$tarball" -C "$UNPACKED/$tree" --strip-components=1 --no-same-owner \
-      "${sources[@]/#/${top%%/*}/}" ||
-      fail "$bom: the parts name sources that $tarball does not hold"
+    (
+      top=$(tar -tf "$tarball" | head -n1 || true)
+      tar -xf "$tarball" -C "$UNPACKED/$tree" --strip-components=1 --no-same-owner \
+        "${sources[@]/#/${top%%/*}/}" ||
+        fail "$bom: the parts name sources that $tarball does not hold"
+      cd "$UNPACKED/$tree" && licensecheck --shortname-scheme=spdx --lines=80 "${sources[@]}" |
+        sed -e 's/: /\t/' -e 's/ with [^ ]* exception$//' \
+          -e 's# and/or # AND #g; s/ and / AND /g' >"$UNPACKED/$tree.read"
+    ) &
+    jobs+=($!)
+  done
+  for job in "${jobs[@]}"; do wait "$job"; done
+  for tree in glibc gcc; do
+    [[ -f $UNPACKED/$tree.read ]] || continue
     while IFS=$'\t' read -r file reading; do
       readings[$tree/$file]=${reading#\*No copyright\* }
-    done < <(cd "$UNPACKED/$tree" && licensecheck --shortname-scheme=spdx --lines=80 \
-      "${sources[@]}" | sed -e 's/: /\t/' -e 's/ with [^ ]* exception$//' \
-      -e 's# and/or # AND #g; s/ and / AND /g')
+    done <"$UNPACKED/$tree.read"
   done
   while IFS=$'\t' read -r id text; do texts[$id]=$text; done < <(jq -r '
     .components[0].components[] | .licenses[].expressionDetails[]? | [.licenseIdentifier,
