@@ -131,12 +131,13 @@ $dir/syscalls.list, built from sysdeps/unix/syscall-template.S"
   fi
 }
 
-# The objects that glibc's csu/Makefile links into crt1.o, its start-installed-name.
+# The objects that glibc's csu/Makefile links into the start file PREFIXcrt1.o (crt1.o, Scrt1.o,
+# rcrt1.o), by its rule for PREFIX$(start-installed-name), or nothing where it has none.
 glibc_start_file_parts() {
-  awk '/\\$/ { sub(/\\$/, ""); line = line $0; next }
-       { line = line $0; if (line ~ /^\$\(objpfx\)\$\(start-installed-name\):/) print line
-         line = "" }' "$glibc/csu/Makefile" |
-    sed 's/^[^:]*://; s/\$(objpfx)//g; s/\.o\b//g'
+  awk -v target="\$(objpfx)$1\$(start-installed-name):" '
+       /\\$/ { sub(/\\$/, ""); line = line $0; next }
+       { line = line $0; if (index(line, target) == 1 && line !~ /%/) print line; line = "" }' \
+    "$glibc/csu/Makefile" | sed 's/^[^:]*://; s/\$(objpfx)//g; s/\.os\{0,1\}\b//g'
 }
 
 # Sets found to the GCC sources of the runtime library object NAME.o, in libgcc or libstdc++
@@ -469,7 +470,10 @@ while read -r package source path member; do
     glibc)
       tree=glibc
       pieces=$stem
-      if [[ $stem == crt1 ]]; then pieces=$(glibc_start_file_parts); fi
+      if [[ $stem =~ ^([A-Za-z]?)crt1$ ]]; then
+        pieces=$(glibc_start_file_parts "${BASH_REMATCH[1]}")
+        pieces=${pieces:-$stem}
+      fi
       for piece in $pieces; do
         glibc_source "$piece"
         if [[ -z $found ]]; then
