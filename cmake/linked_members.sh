@@ -162,7 +162,7 @@ gcc_source() {
   fi
   # aarch64's out-of-line atomics, OPERATION_SIZE_MODEL, each built from one file (t-lse).
   if [[ $name =~ ^([a-z]+)_[0-9]+_[0-9]+$ && -n ${lse_operation[${BASH_REMATCH[1]}]:-} ]]; then
-    found=${lse_operation[${name%%_*}]}
+    found=${lse_operation[${BASH_REMATCH[1]}]}
     return
   fi
   case $name in
@@ -386,8 +386,7 @@ if grep -q '^[^ ]* glibc ' <<<"$rows"; then
       */*/*) ;;
       *) glibc_subdir_file[${file#*/}]+=" $file" ;;
     esac
-  done < <(cd "$glibc" && find . -type f \( -name '*.[cSy]' -o -name syscalls.list \) |
-    sed 's#^\./##' | sort)
+  done < <(cd "$glibc" && find . -type f -name '*.[cSy]' | sed 's#^\./##' | sort)
   while read -r file name; do glibc_file[$file:$name]=1; done < <(cd "$glibc" &&
     find sysdeps -name syscalls.list -exec awk '/^[^#]/ {print FILENAME, $1}' {} +)
   case $(awk '$2 == "glibc" && $3 ~ /\/libc\.a$/ {print $3; exit}' <<<"$rows") in
@@ -436,7 +435,7 @@ fi
 
 # The MinGW-w64 parts' source paths, by their debug information: their first compilation unit's
 # name, without the build's leading ./. An import library's stubs, which dlltool makes from a
-# module-definition file, have none.
+# module-definition file, have none, and are told by their import sections (.idata$).
 declare -A mingw_path=()
 if grep -q '^[^ ]* mingw-w64 ' <<<"$rows"; then
   rm -rf "$scratch/mingw"
@@ -450,12 +449,15 @@ if grep -q '^[^ ]* mingw-w64 ' <<<"$rows"; then
     fi
   done < <(awk '$2 == "mingw-w64" { list[$3] = list[$3] " " $4 }
     END { for (path in list) print path list[path] }' <<<"$rows")
-  while IFS=$'\t' read -r file source; do mingw_path[$file]=$source; done < <(
-    cd "$scratch/mingw" && find . -type f | sort | sed 's#^\./##' |
-      xargs objdump --dwarf=info 2>/dev/null | awk '
-        /^[^ ]+: +file format/ { sub(/: +file format.*/, ""); file = $0; named = 0; next }
-        /DW_AT_name/ && !named { sub(/.*: /, ""); sub(/^\.\//, ""); print file "\t" $0
-                                 named = 1 }')
+  declare -A mingw_import=()
+  while IFS=$'\t' read -r file source; do
+    if [[ $source == .idata ]]; then mingw_import[$file]=1; else mingw_path[$file]=$source; fi
+  done < <(cd "$scratch/mingw" && find . -type f | sort | sed 's#^\./##' |
+    xargs objdump -h --dwarf=info 2>/dev/null | awk '
+      /^[^ ]+: +file format/ { sub(/: +file format.*/, ""); file = $0; named = 0; next }
+      $2 ~ /^\.idata\$/ && !imports[file]++ { print file "\t.idata" }
+      /DW_AT_name/ && !named { sub(/.*: /, ""); sub(/^\.\//, ""); print file "\t" $0
+                               named = 1 }')
 fi
 
 # Each part, tab-separated: package, name, tree, sources (or for MinGW-w64 its unpacked copy's
@@ -494,9 +496,11 @@ while read -r package source path member; do
     mingw-w64)
       tree=mingw
       sources=${mingw_path[${path//\//_}/${member:-${path##*/}}]:-}
-      if [[ -z $sources ]]; then
+      if [[ -z $sources && -n ${mingw_import[${path//\//_}/${member:-${path##*/}}]:-} ]]; then
         note="an import stub that dlltool makes from a module-definition (.def) file: its debug \
 information names no source file"
+      elif [[ -z $sources ]]; then
+        note="its debug information names no source file"
       fi
       ;;
     *) tree=- note="no reader of the source package $source is known" ;;
