@@ -118,11 +118,15 @@ declared_licence() {
   fi
 }
 
-# The words of the first 80 lines of the file FILE, where its notice is, each apart by one space,
-# without its comments' leading marks.
-words() {
-  head -n 80 "$1" | sed -e 's/^[ \t]*\(\/\*\|\*\/\|\*\|#\|;\+\|\/\/\)\?//' -e 's/\*\/[ \t]*$//' |
-    tr -s ' \t\n' '   ' | sed 's/^ //; s/ $//'
+# Prints the words of the first 80 lines of each FILE, where its notice is, as "FILE<US>WORDS<RS>":
+# each apart by one space, without its comments' leading marks.
+notice_words() {
+  awk 'function flush() { if (file != "") { gsub(/[ \t]+/, " ", text); sub(/^ /, "", text)
+                          sub(/ $/, "", text); printf "%s\037%s\036", file, text } }
+    FNR == 1 { flush(); file = FILENAME; text = "" }
+    FNR <= 80 { line = $0; sub(/^[ \t]*(\/\*|\*\/|\*|#|;+|\/\/)?/, "", line)
+                sub(/\*\/[ \t]*$/, "", line); text = text " " line }
+    END { flush() }' "$@"
 }
 
 # Fails unless the bill of materials BOM names every part that the program of the map MAP took,
@@ -171,10 +175,18 @@ expect_parts() {
     while IFS=$'\t' read -r file reading; do
       readings[$tree/$file]=${reading#\*No copyright\* }
     done <"$UNPACKED/$tree.read"
+    while IFS=$'\037' read -r -d $'\036' file text; do
+      notices[$tree/$file]=$text
+    done < <(cd "$UNPACKED/$tree" && mapfile -t files < <(find . -type f | sed 's#^\./##') &&
+      notice_words "${files[@]}")
   done
+  # The words that name each exception and LicenseRef in a notice: GCC's runtime library
+  # exception, by its name; the others, by their texts.
   while IFS=$'\t' read -r id text; do texts[$id]=$text; done < <(jq -r '
     .components[0].components[] | .licenses[].expressionDetails[]? | [.licenseIdentifier,
       (.text.content | gsub("\\s+"; " ") | sub("^ "; "") | sub(" $"; ""))] | join("\t")' "$bom")
+  [[ -z ${texts[GCC-exception-3.1]:-} ]] ||
+    texts[GCC-exception-3.1]="GCC Runtime Library Exception, version 3.1"
   while IFS=$'\037' read -r package name sources expression note; do
     if [[ $expression == - ]]; then
       [[ -n $note ]] || fail "$bom: the component $package: its part $name has no licence and" \
@@ -200,7 +212,6 @@ expect_parts() {
     # exception or a permission whose text is the source's.
     base=""
     for source in $sources; do
-      [[ -n ${notices[$source]:-} ]] || notices[$source]=$(words "$UNPACKED/$source")
       notice=${notices[$source]}
       if [[ $notice == *"In addition to the permissions in the GNU"* ||
         $notice == *"As a special exception"* || $notice == *"Under Section 7 of GPL version 3"* ]]
@@ -209,8 +220,7 @@ expect_parts() {
         mapfile -t ids < <(grep -o 'WITH [^ ]*\|LicenseRef-[^ ]*' <<<"$expression" |
           sed 's/^WITH //')
         for id in "${ids[@]}"; do
-          [[ $id == GCC-exception-3.1 ]] && text="GCC Runtime Library Exception, version 3.1" ||
-            text=${texts[$id]:-}
+          text=${texts[$id]:-}
           [[ -z $text || $notice != *"$text"* ]] || found=$id
         done
         [[ -n $found ]] || fail "$bom: the component $package: its part $name leaves out the" \
@@ -238,11 +248,9 @@ expect_parts() {
         fail "$bom: the component $package: its part $name has ${term%% WITH *}, which" \
           "licensecheck reads in none of $sources"
       [[ -n ${texts[$id]:-} ]] || fail "$bom: the component $package has no text of $id"
-      [[ $id == GCC-exception-3.1 ]] && text="GCC Runtime Library Exception, version 3.1" ||
-        text=${texts[$id]}
+      text=${texts[$id]}
       found=""
       for source in $sources; do
-        [[ -n ${notices[$source]:-} ]] || notices[$source]=$(words "$UNPACKED/$source")
         [[ ${notices[$source]} != *"$text"* ]] || found=$source
       done
       [[ -n $found || -z $base ]] || fail "$bom: the component $package: the text of $id, which" \
