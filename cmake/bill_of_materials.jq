@@ -50,9 +50,9 @@ def spdx_expression:
     else spdx[.] // error("no SPDX name is known for the Debian licence \(.): add it to "
       + "bill_of_materials.jq") end)
   | if index("OR") then "(\(join(" ")))" else map(select(. != "AND")) | join(" AND ") end;
-# The Files stanzas of a machine-readable copyright file, each with its patterns.
+# The Files stanzas among a copyright file's stanzas, each with its patterns.
 def files_stanzas:
-  stanzas | map(select(.Files)
+  map(select(.Files)
     | .patterns = ((.Files + " " + (."Files-text" // "")) | split("[ \n\t]+"; null)
       | map(select(length > 0))));
 # The licence of the file PATH by the Files stanzas FILES: the last stanza's that names it, as the
@@ -77,7 +77,7 @@ def parts_and_licences:
   | .[0] as $package
   | ($copyright | test("^Format: ")) as $readable
   | (if $readable then $copyright | stanzas else [] end) as $stanzas
-  | (if $readable then $copyright | files_stanzas else [] end) as $files
+  | ($stanzas | files_stanzas) as $files
   | [$members | rows[] | select(.[0] == $package)
       | (if .[3] != "-" then .[3]
          elif $readable and .[2] != "-" then path_licence($files; .[2]) else null end) as $licence
@@ -88,15 +88,15 @@ def parts_and_licences:
             | {name: "paridispari:source", value: .}]
           + [if $licence == null and .[4] == "-" then "its copyright file names no licence of \(.[2])"
              else .[4] | select(. != "-") end | {name: "paridispari:note", value: .}])}] as $parts
-  | ([$parts[].licenses[]?.expression | terms[]] | unique) as $concluded
+  | ([$parts[].licenses[]?.expression | terms[]] | unique | join(" AND ")) as $concluded
   | (if $readable then [$files[] | select(.patterns | index("*"))] | last | .License
        | spdx_expression
      else [$declared | rows[] | select(.[0] == $package) | .[1]] | first end
      // error("\($package)'s copyright file declares no licence that is known")) as $whole
   | {components: $parts,
-     licenses: ((if $concluded == [] then [] else
-        [{expression: ($concluded | join(" AND ")), acknowledgement: "concluded"}
-         + ([$concluded | join(" AND ")] | details($stanzas)
+     licenses: ((if $concluded == "" then [] else
+        [{expression: $concluded, acknowledgement: "concluded"}
+         + ([$concluded] | details($stanzas)
            | if . == [] then {} else {expressionDetails: .} end)]
        end)
        + [{expression: $whole, acknowledgement: "declared"}])};
