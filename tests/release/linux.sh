@@ -183,10 +183,17 @@ check_documents() {
     diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9]([^ ]*[0-9a-z])?' "$notice" |
       sed 's/-source\.tar$//' | sort -u) ||
       fail "$notice: expected to name glibc-source's version (<), found those (>)"
+    # Each licence of what the program holds of glibc, as its bill of materials concludes it.
+    diff <(jq -r --arg name "${libc%%:*}" '.components[0].components[] | select(.name == $name)
+        | .licenses[] | select(.acknowledgement == "concluded") | .expression
+        | splits(" AND | WITH ")' "$FILE.cdx.json" | LC_ALL=C sort -u) \
+      <(sed -n 's/^  \([^ :]*\): .*/\1/p' "$notice" | LC_ALL=C sort -u) ||
+      fail "$notice: expected to name the licences of the glibc parts that the program holds" \
+        "(<), found those (>)"
   fi
-  # The files that it says are beside it are.
-  for named in $(grep -o '[^ ]*/copyright\|common-licenses/[^ ]*' "$notice" 2>/dev/null ||
-    true); do
+  # The files that it says are beside it are: those it names in its text, and each licence's.
+  for named in $({ grep -o '[^ ]*/copyright\|common-licenses/[^ ]*' "$notice"
+    sed -n 's/^  [^ :]*: \(.*\)$/\1/p' "$notice"; } 2>/dev/null || true); do
     [[ -f ${notice%/*}/$named ]] || fail "$notice names $named, which is not beside it"
   done
 }
