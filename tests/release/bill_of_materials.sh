@@ -103,19 +103,26 @@ stanza_licence() {
   echo "$found"
 }
 
-# Prints what the copyright file of the Debian package PACKAGE declares for it as a whole: where
-# it is machine-readable, the licence of its Files: * stanza, else the licence that licensecheck
-# reads in its first paragraph that says what is free software.
-declared_licence() {
-  local copyright=/usr/share/doc/$1/copyright
-  if head -n1 "$copyright" | grep -q '^Format: '; then
-    files_stanzas "$copyright" | awk -F'\t' '$1 ~ /^ *\* *$/ { licence = $2 } END { print licence }'
-  else
-    awk -v RS= '/is free software; you can redistribute/ { print; exit }' "$copyright" \
-      >"$UNPACKED/declared.txt"
-    licensecheck --shortname-scheme=spdx "$UNPACKED/declared.txt" |
-      sed -e 's/^[^:]*: //' -e 's/^\*No copyright\* //'
-  fi
+# Prints what the copyright file of each Debian package PACKAGE declares for it as a whole, as
+# "PACKAGE<tab>LICENCE": where it is machine-readable, the licence of its Files: * stanza, else
+# the licence that licensecheck reads in its first paragraph that says what is free software.
+declared_licences() {
+  local package copyright into=$UNPACKED/declared
+  rm -rf "$into" && mkdir -p "$into"
+  for package; do
+    copyright=/usr/share/doc/$package/copyright
+    if head -n1 "$copyright" | grep -q '^Format: '; then
+      printf '%s\t%s\n' "$package" "$(files_stanzas "$copyright" |
+        awk -F'\t' '$1 ~ /^ *\* *$/ { licence = $2 } END { print licence }')"
+    else
+      awk -v RS= '/is free software; you can redistribute/ { print; exit }' "$copyright" \
+        >"$into/$package.txt"
+    fi
+  done
+  # Given several files, licensecheck reads only those whose names --check matches.
+  (cd "$into" && find . -name '*.txt' | sed 's#^\./##' | LC_ALL=C sort |
+    xargs -r licensecheck --check='\.txt$' --shortname-scheme=spdx |
+    sed -e 's/\.txt: /\t/' -e 's/\t\*No copyright\* /\t/')
 }
 
 # Prints the words of the first 80 lines of each FILE, where its notice is, as "FILE<US>WORDS<RS>":
@@ -129,33 +136,25 @@ notice_words() {
     END { flush() }' "$@"
 }
 
-# Fails unless the bill of materials BOM names every part that the program of the map MAP took,
-# under its package, each with a licence that the check reads in the part's sources itself, or a
-# note that says why it has none; each package's concluded licence is its parts', and its declared
-# licence its copyright file's.
-expect_parts() {
-  local bom=$1 map=$2 package name sources expression note source tree reading term found base
-  local tarball file id text expected path archive member notice top
-  local -a terms ids jobs=()
-  local -A readings=() texts=() stanzas_of=() notices=()
-  map_parts "$map" >"$UNPACKED/map-parts"
-  cut -d'|' -f1,2 "$UNPACKED/map-parts" | LC_ALL=C sort -u >"$UNPACKED/expected-parts"
-  jq -r '.components[0].components[] | .name as $package | .components[] |
-    "\($package)|\(.name)"' "$bom" | LC_ALL=C sort >"$UNPACKED/found-parts"
-  diff "$UNPACKED/expected-parts" "$UNPACKED/found-parts" ||
-    fail "$bom: expected the parts that the map lists (<), found those (>)"
+# Starts the check's own reading of the sources of glibc and GCC that the parts of the bill of
+# materials BOM name, written to $UNPACKED/parts: a copy of each from its tarball, with glibc's
+# crti.S for its permission to link where BOM names it, and licensecheck's reading of each, in
+# $UNPACKED/TREE.read. Both tarballs at once, beside the rest of the check: expect_parts waits.
+reading_jobs=()
+start_reading_sources() {
+  local bom=$1 tree tarball top
+  local -a sources
   jq -r '.components[0].components[] | .name as $package | .components[] | [$package, .name,
       ([.properties[] | select(.name == "paridispari:source") | .value] | join(" ")),
       (.licenses[0].expression // "-"),
       ([.properties[] | select(.name == "paridispari:note") | .value] | join(" "))] |
     join("\u001f")' "$bom" >"$UNPACKED/parts"
-  # The check's own copy of each source of glibc and GCC that the parts name, and licensecheck's
-  # reading of each: both tarballs at once, each read on a core of its own.
   for tree in glibc gcc; do
     tarball=$(ls /usr/src/glibc/glibc-*.tar.xz 2>/dev/null)
     [[ $tree == glibc ]] || tarball=$(ls /usr/src/gcc-12/gcc-*.tar.xz 2>/dev/null)
-    mapfile -t sources < <(cut -d$'\037' -f3 "$UNPACKED/parts" | tr ' ' '\n' |
-      sed -n "s#^$tree/##p" | LC_ALL=C sort -u)
+    mapfile -t sources < <({ cut -d$'\037' -f3 "$UNPACKED/parts" | tr ' ' '\n'
+      ! grep -q '"GCC-exception-2.0-note"' "$bom" || echo glibc/sysdeps/x86_64/crti.S
+    } | sed -n "s#^$tree/##p" | LC_ALL=C sort -u)
     rm -rf "${UNPACKED:?}/$tree" "$UNPACKED/$tree.read" && mkdir -p "$UNPACKED/$tree"
     ((${#sources[@]})) || continue
     (
@@ -167,9 +166,26 @@ expect_parts() {
         sed -e 's/: /\t/' -e 's/ with [^ ]* exception$//' \
           -e 's# and/or # AND #g; s/ and / AND /g' >"$UNPACKED/$tree.read"
     ) &
-    jobs+=($!)
+    reading_jobs+=($!)
   done
-  for job in "${jobs[@]}"; do wait "$job"; done
+}
+
+# Fails unless the bill of materials BOM names every part that the program of the map MAP took,
+# under its package, each with a licence that the check reads in the part's sources itself, or a
+# note that says why it has none; each package's concluded licence is its parts', and its declared
+# licence its copyright file's.
+expect_parts() {
+  local bom=$1 map=$2 package name sources expression note source tree reading term found base
+  local file id text expected path archive member notice word previous
+  local -a terms ids words packages
+  local -A readings=() texts=() stanzas_of=() notices=() declared_of=()
+  map_parts "$map" >"$UNPACKED/map-parts"
+  cut -d'|' -f1,2 "$UNPACKED/map-parts" | LC_ALL=C sort -u >"$UNPACKED/expected-parts"
+  jq -r '.components[0].components[] | .name as $package | .components[] |
+    "\($package)|\(.name)"' "$bom" | LC_ALL=C sort >"$UNPACKED/found-parts"
+  diff "$UNPACKED/expected-parts" "$UNPACKED/found-parts" ||
+    fail "$bom: expected the parts that the map lists (<), found those (>)"
+  for job in "${reading_jobs[@]}"; do wait "$job"; done
   for tree in glibc gcc; do
     [[ -f $UNPACKED/$tree.read ]] || continue
     while IFS=$'\t' read -r file reading; do
@@ -217,8 +233,13 @@ expect_parts() {
         $notice == *"As a special exception"* || $notice == *"Under Section 7 of GPL version 3"* ]]
       then
         found=""
-        mapfile -t ids < <(grep -o 'WITH [^ ]*\|LicenseRef-[^ ]*' <<<"$expression" |
-          sed 's/^WITH //')
+        # The exceptions and LicenseRefs that the part's licence names.
+        ids=() previous=""
+        read -ra words <<<"${expression//[()]/}"
+        for word in "${words[@]}"; do
+          [[ $previous != WITH && $word != LicenseRef-* ]] || ids+=("$word")
+          previous=$word
+        done
         for id in "${ids[@]}"; do
           text=${texts[$id]:-}
           [[ -z $text || $notice != *"$text"* ]] || found=$id
@@ -259,13 +280,16 @@ expect_parts() {
   done <"$UNPACKED/parts"
   # Each package's concluded licence is that of its parts, each term once; and its declared one
   # is its copyright file's.
+  mapfile -t packages < <(jq -r '.components[0].components[].name' "$bom")
+  while IFS=$'\t' read -r package text; do declared_of[$package]=$text; done < <(
+    declared_licences "${packages[@]}")
   while IFS=$'\t' read -r package concluded declared; do
     expected=$(awk -F'\037' -v package="$package" '$1 == package && $4 != "-" { print $4 }' \
       "$UNPACKED/parts" | sed 's/ AND /\n/g' | LC_ALL=C sort -u | paste -sd'\t' |
       sed 's/\t/ AND /g')
     [[ $concluded == "$expected" ]] || fail "$bom: the component $package: its concluded" \
       "licence is $concluded, where its parts' are $expected"
-    expected=$(declared_licence "$package")
+    expected=${declared_of[$package]:-}
     [[ $declared == "$expected" ]] || fail "$bom: the component $package: its declared licence" \
       "is $declared, where its copyright file declares $expected"
   done < <(jq -r '.components[0].components[] | [.name, ([.licenses[] |
@@ -366,6 +390,7 @@ expect_bill_of_materials() {
   problems=$(jq -r -f "$SOURCE_DIR/tests/release/document_fields.jq" "$bom") ||
     fail "$bom: jq reads no document there"
   [[ -z $problems ]] || fail "$bom: these fields are missing or of another type:"$'\n'"$problems"
+  start_reading_sources "$bom"
   name=${release##*/}
   hash=$(sha256 "$release")
   ours=$(sed -n 's/^Maintainer: //p' "$SOURCE_DIR/debian/control")
@@ -466,9 +491,9 @@ expect_bill_of_materials() {
   # And glibc's permission to link its start files: its text is both paragraphs of crti.S's
   # permission, as the check reads them there, each on one line.
   while IFS= read -r -d '' text; do
-    diff <(tar -xJOf /usr/src/glibc/glibc-*.tar.xz --wildcards '*/sysdeps/x86_64/crti.S' |
-      sed -n '/In addition to the permissions/,/^ *exception\.$/p' |
-      awk -v RS= -v ORS='\n\n' '{ $1 = $1; print }' | sed '$d') <(printf '%s' "$text") ||
+    diff <(sed -n '/In addition to the permissions/,/^ *exception\.$/p' \
+      "$UNPACKED/glibc/sysdeps/x86_64/crti.S" | awk -v RS= -v ORS='\n\n' '{ $1 = $1; print }' |
+      sed '$d') <(printf '%s' "$text") ||
       fail "$bom: the text of glibc's permission to link (>) is not crti.S's (<)"
   done < <(jq -j '.components[0].components[].licenses[].expressionDetails[]? |
       select(.licenseIdentifier == "GCC-exception-2.0-note") | .text.content + "\u0000"' "$bom")
