@@ -217,6 +217,70 @@ flat() {
   echo "${words[*]}"
 }
 
+# licensecheck's readings of the files of each tree: its reading of FILE (or none, where it reads
+# none) in reading_of[TREE/FILE], once asked[TREE/FILE] is set.
+declare -A reading_of=() asked=() reading_job=()
+
+# Prints, for each of TREE's FILEs, each C or assembler file that it includes, in its order, as
+# "FILE<tab>INCLUDED", INCLUDED relative to the tree: the first that the tree holds beside FILE, at
+# its top, or in libgcc/.
+includes() {
+  local root=$unpacked/$1 file included try
+  local -a from=() resolved=()
+  (($# > 1)) || return 0
+  while IFS=$'\t' read -r file included; do
+    for try in "$(dirname "$file")/$included" "$included" "libgcc/$included"; do
+      if [[ -f $root/$try ]]; then from+=("$file") resolved+=("$root/$try") && break; fi
+    done
+  done < <(cd "$root" && awk '/^[ \t]*#[ \t]*include[ \t]*["<][^">]*\.[cS][">]/ {
+      name = $0; sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", name); sub(/[">].*/, "", name)
+      print FILENAME "\t" name }' "${@:2}")
+  ((${#resolved[@]})) || return 0
+  paste <(printf '%s\n' "${from[@]}") <(realpath -m --relative-to="$root" "${resolved[@]}")
+}
+
+# Starts licensecheck, in the background, on TREE's FILEs and on the files that they include, so
+# that both trees are read at once; readings takes up what it reads.
+start_readings() {
+  local tree=$1 file
+  local -a files=("${@:2}")
+  mapfile -t -O "${#files[@]}" files < <(includes "$@" | cut -f2 | LC_ALL=C sort -u)
+  for file in "${files[@]}"; do asked[$tree/$file]=1; done
+  licensecheck_of "$tree" "${files[@]}" >"$scratch/$tree.readings" &
+  reading_job[$tree]=$!
+}
+
+# licensecheck's reading of each of TREE's FILEs, as "FILE<tab>LICENCE", without the exception
+# that it names (its 3.3.5 names some wrongly), AND between terms.
+licensecheck_of() {
+  (cd "$unpacked/$1" && licensecheck --shortname-scheme=spdx --lines=80 "${@:2}") |
+    sed -e 's/: /\t/' -e 's/ with [^ ]* exception$//' -e 's# and/or # AND #g' \
+      -e 's/ and / AND /g'
+}
+
+# Prints licensecheck's reading of each of TREE's FILEs that it reads a licence in, in their order,
+# as licensecheck_of does: what start_readings read, and the rest read now.
+readings() {
+  local tree=$1 file licence
+  local -a unasked=()
+  if [[ -n ${reading_job[$tree]:-} ]]; then
+    wait "${reading_job[$tree]}"
+    unset "reading_job[$tree]"
+    while IFS=$'\t' read -r file licence; do reading_of[$tree/$file]=$licence; done \
+      <"$scratch/$tree.readings"
+  fi
+  for file in "${@:2}"; do [[ -n ${asked[$tree/$file]:-} ]] || unasked+=("$file"); done
+  if ((${#unasked[@]})); then
+    for file in "${unasked[@]}"; do asked[$tree/$file]=1; done
+    while IFS=$'\t' read -r file licence; do reading_of[$tree/$file]=$licence; done < <(
+      licensecheck_of "$tree" "${unasked[@]}")
+  fi
+  for file in "${@:2}"; do
+    [[ -z ${reading_of[$tree/$file]+set} ]] ||
+      printf '%s\t%s\n' "$file" "${reading_of[$tree/$file]}"
+  done
+}
+
 # Reads the notice of each FILE of the unpacked tree TREE (glibc or gcc) into licence_of: the
 # licence that licensecheck reads, with the exception or permission that the notice adds, read
 # from its words (licensecheck 3.3.5 loses some and misnames others). An exception is SPDX's where
@@ -226,16 +290,19 @@ flat() {
 # licensecheck reads no licence in a file that includes others, as a wrapper does, theirs count.
 declare -A licence_of=() exception_of_text=() read_of=() includes_of=() spdx_text=()
 read_notices() {
-  local tree=$1 root=$unpacked/$1 file expression text id gnu included try key folder
-  local -a pending
+  local tree=$1 root=$unpacked/$1 file expression text id gnu included key folder
+  local -a pending unknown
   declare -A permission_of=()
   shift
   pending=("$@")
   while ((${#pending[@]})); do
     for file in "${pending[@]}"; do read_of[$tree/$file]=UNKNOWN includes_of[$tree/$file]=""; done
+    unknown=()
     while IFS=$'\037' read -r -d $'\036' file text; do
       permission_of[$file]=$text
     done < <(cd "$root" && permissions "${pending[@]}")
+    # In this shell, which waits for start_readings' licensecheck and keeps what it read.
+    readings "$tree" "${pending[@]}" >"$scratch/$tree.round"
     while IFS=$'\t' read -r file expression; do
       expression=${expression#\*No copyright\* }
       text=${permission_of[$file]:-}
@@ -272,21 +339,11 @@ read_notices() {
         fi
       fi
       read_of[$tree/$file]=$expression
-      if [[ $expression == UNKNOWN ]]; then
-        includes_of[$tree/$file]=$(sed -n \
-          's/^[ \t]*#[ \t]*include[ \t]*["<]\([^">]*\.[cS]\)[">].*/\1/p' "$root/$file" |
-          while read -r included; do
-            for try in "$(dirname "$file")/$included" "$included" "libgcc/$included"; do
-              if [[ -f $root/$try ]]; then
-                realpath -m --relative-to="$root" "$root/$try"
-                break
-              fi
-            done
-          done | paste -sd' ')
-      fi
-    done < <(cd "$root" && licensecheck --shortname-scheme=spdx --lines=80 "${pending[@]}" |
-      sed -e 's/: /\t/' -e 's/ with [^ ]* exception$//' -e 's# and/or # AND #g' \
-        -e 's/ and / AND /g')
+      [[ $expression != UNKNOWN ]] || unknown+=("$file")
+    done <"$scratch/$tree.round"
+    while IFS=$'\t' read -r file included; do
+      includes_of[$tree/$file]+="${includes_of[$tree/$file]:+ }$included"
+    done < <(includes "$tree" "${unknown[@]}")
     pending=()
     for key in "${!includes_of[@]}"; do
       [[ $key == "$tree"/* ]] || continue
@@ -297,6 +354,7 @@ read_notices() {
     mapfile -t pending < <(printf '%s\n' "${pending[@]}" | sort -u | grep . || true)
   done
   for file in "$@"; do composed "$tree/$file"; done
+  rm -f "$scratch/$tree.round" "$scratch/$tree.readings"
 }
 
 # Sets licence_of[KEY], KEY a tree and a path: the file's own licence, or where it has none, that
@@ -345,8 +403,13 @@ done
 
 # The parts: "PACKAGE SOURCE-PACKAGE PATH [MEMBER]", by the real path of each input, its package as
 # dpkg-query names it; on a merged /usr, dpkg may know a file under /usr by its name outside it.
-inputs=$(sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$map" |
-  while read -r path member; do echo "$(realpath "$path") $member"; done | sort -u)
+listed=$(sed -n -e 's/^\(\/[^(]*\.a\)(\([^)]*\)).*/\1 \2/p' -e 's/^LOAD \(\/.*\.o\)$/\1/p' "$map")
+declare -A real_path=()
+mapfile -t paths < <(cut -d' ' -f1 <<<"$listed" | sort -u)
+while IFS=$'\t' read -r path real; do real_path[$path]=$real; done < <(
+  paste <(printf '%s\n' "${paths[@]}") <(realpath -m "${paths[@]}"))
+inputs=$(while read -r path member; do echo "${real_path[$path]} $member"; done <<<"$listed" |
+  sort -u)
 declare -A package_at=() source_of=() wanted=()
 mapfile -t paths < <(cut -d' ' -f1 <<<"$inputs" | sort -u)
 for path in "${paths[@]}"; do wanted[$path]=1; done
@@ -509,10 +572,16 @@ information names no source file"
   parts+=("$package"$'\t'"$name"$'\t'"$tree"$'\t'"${sources:--}"$'\t'"${note:--}")
 done <<<"$rows"
 
+declare -A sources_of=()
 for tree in glibc gcc; do
-  # shellcheck disable=SC2046 # the sources, one word each
-  read_notices "$tree" $(printf '%s\n' "${parts[@]}" |
+  sources_of[$tree]=$(printf '%s\n' "${parts[@]}" |
     awk -F'\t' -v tree="$tree" '$3 == tree && $4 != "-" {print $4}' | tr ' ' '\n' | sort -u)
+  # shellcheck disable=SC2086 # the sources, one word each
+  [[ -z ${sources_of[$tree]} ]] || start_readings "$tree" ${sources_of[$tree]}
+done
+for tree in glibc gcc; do
+  # shellcheck disable=SC2086 # the sources, one word each
+  read_notices "$tree" ${sources_of[$tree]}
 done
 
 for part in "${parts[@]}"; do
@@ -545,8 +614,8 @@ for part in "${parts[@]}"; do
       expression=$(all_of "${!distinct[@]}")
     fi
     unset distinct
-    # shellcheck disable=SC2086 # the sources, one word each
-    sources=$(printf "$tree/%s " $sources)
+    read -ra list <<<"$sources"
+    sources=${list[*]/#/$tree/}
   fi
   sources=${sources% }
   printf '%s\t%s\t%s\t%s\t%s\n' "$package" "$name" "${sources:--}" "${expression:--}" "${note:--}"
