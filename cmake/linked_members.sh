@@ -29,13 +29,14 @@ glibc=$unpacked/glibc gcc=$unpacked/gcc
 export LC_ALL=C
 
 # Unpacks TARBALL's PATTERNs into SOURCES/FOLDER, once for all the builds that share SOURCES: the
-# first unpacks it, under a lock, and stamps it done, and the others take it as it is.
-unpack() { # TARBALL FOLDER [PATTERN...]
-  local tarball=$1 into=$unpacked/$2
-  shift 2
+# first unpacks it, under a lock, and stamps it done, and the others take it as it is. PACKAGE is
+# the Debian package that installs TARBALL.
+unpack() { # TARBALL FOLDER PACKAGE [PATTERN...]
+  local tarball=$1 folder=$2 package=$3 into=$unpacked/$2
+  shift 3
   if [[ ! -f $tarball ]]; then
-    echo "linked_members.sh: the program holds parts of $2, whose source is read from" \
-      "${tarball:-its tarball}, which is missing (Debian: $2-source)" >&2
+    echo "linked_members.sh: the program holds parts of $folder, whose source is read from" \
+      "${tarball:-its tarball}, which is missing (Debian: $package)" >&2
     exit 1
   fi
   mkdir -p "$unpacked"
@@ -431,14 +432,14 @@ declare -A lib1_routine=() glibc_built_subdir=()
 # Both tarballs at once, each on a core of its own.
 unpacking=()
 if grep -q '^[^ ]* glibc ' <<<"$rows"; then
-  unpack "$glibc_tarball" glibc '*.[cSy]' '*/Implies*' '*/syscalls.list' '*/Makefile' \
+  unpack "$glibc_tarball" glibc glibc-source '*.[cSy]' '*/Implies*' '*/syscalls.list' '*/Makefile' \
     '*/Makeconfig' '*/Subdirs' &
   unpacking+=($!)
 fi
 if grep -q '^[^ ]* gcc-' <<<"$rows"; then
-  unpack "$gcc_tarball" gcc '*/libgcc/*' '*/libstdc++-v3/src/*' '*/libstdc++-v3/libsupc++/*' \
-    '*/libstdc++-v3/config/*' '*/libstdc++-v3/acinclude.m4' '*/libiberty/cp-demangle.c' \
-    '*/COPYING.RUNTIME' &
+  unpack "$gcc_tarball" gcc gcc-12-source '*/libgcc/*' '*/libstdc++-v3/src/*' \
+    '*/libstdc++-v3/libsupc++/*' '*/libstdc++-v3/config/*' '*/libstdc++-v3/acinclude.m4' \
+    '*/libiberty/cp-demangle.c' '*/COPYING.RUNTIME' &
   unpacking+=($!)
 fi
 for job in "${unpacking[@]}"; do wait "$job"; done
