@@ -226,6 +226,13 @@ expect_parts() {
     # Each licence that licensecheck reads in a source is the part's, and so is each permission
     # that its notice adds; each term of the part's licence is one that licensecheck reads, with an
     # exception or a permission whose text is the source's.
+    # The exceptions and LicenseRefs that the part's licence names.
+    ids=() previous=""
+    read -ra words <<<"${expression//[()]/}"
+    for word in "${words[@]}"; do
+      [[ $previous != WITH && $word != LicenseRef-* ]] || ids+=("$word")
+      previous=$word
+    done
     base=""
     for source in $sources; do
       notice=${notices[$source]}
@@ -233,13 +240,6 @@ expect_parts() {
         $notice == *"As a special exception"* || $notice == *"Under Section 7 of GPL version 3"* ]]
       then
         found=""
-        # The exceptions and LicenseRefs that the part's licence names.
-        ids=() previous=""
-        read -ra words <<<"${expression//[()]/}"
-        for word in "${words[@]}"; do
-          [[ $previous != WITH && $word != LicenseRef-* ]] || ids+=("$word")
-          previous=$word
-        done
         for id in "${ids[@]}"; do
           text=${texts[$id]:-}
           [[ -z $text || $notice != *"$text"* ]] || found=$id
