@@ -96,9 +96,13 @@ foreach(package IN LISTS packages)
 endforeach()
 # The text of each licence that a part's licence names beside those: each exception and permission
 # that the parts' notices add, in third-party/licences/, and the BSD licence in common-licenses/.
+# text_of_<licence> is where the archive holds a licence's text outside licences/, as glibc.txt
+# names it too.
+set(text_of_LGPL-2.1-or-later common-licenses/LGPL-2.1)
+set(text_of_BSD-3-Clause common-licenses/BSD)
 part_licences(concluded "[^\t]*")
 if(concluded MATCHES "(^| )BSD-3-Clause( |$)")
-  list(APPEND notices "common-licenses/BSD|/usr/share/common-licenses/BSD")
+  list(APPEND notices "${text_of_BSD-3-Clause}|/usr/share/${text_of_BSD-3-Clause}")
 endif()
 file(READ "${parts}/texts.json" texts)
 string(JSON count LENGTH "${texts}")
@@ -144,8 +148,6 @@ if(libc_package)
   list(REMOVE_ITEM glibc_licences -)
   list(REMOVE_DUPLICATES glibc_licences)
   list(SORT glibc_licences)
-  set(text_of_LGPL-2.1-or-later common-licenses/LGPL-2.1)
-  set(text_of_BSD-3-Clause common-licenses/BSD)
   set(licence_lines "")
   foreach(licence IN LISTS glibc_licences)
     set(where "licences/${licence}")
