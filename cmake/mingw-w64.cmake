@@ -13,11 +13,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine runs the tests; building only the program needs none.
-find_program(WINE_PROGRAM wine)
-if(WINE_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
-else()
-  set(PARIDISPARI_MISSING_EMULATOR
-      "Wine (Debian: wine, with wine32:i386 for 32-bit programs and wine64 for 64-bit ones)")
-endif()
+# Wine runs the tests, as cmake/emulator.cmake finds it; building only the program needs none.

@@ -29,6 +29,11 @@ endif()
 if(PARIDISPARI_RELEASE_CHECKS)
   enable_testing()
 endif()
+# Wine's tests declare a fixture that keeps its server up, which the checks that run the program
+# under Wine share.
+if(NOT DEFINED wine_fixture)
+  set(wine_fixture "")
+endif()
 # The version of Debian's glibc-source installed, which names the C library's source release.
 set(glibc_version "")
 find_program(DPKG_QUERY dpkg-query)
@@ -112,17 +117,18 @@ function(paridispari_release_checks target kind file)
     add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release/run.sh ${check})
     # A check that this machine cannot run says why and exits 77.
     set_tests_properties(${test} PROPERTIES LABELS "release;${target}"
-      SKIP_RETURN_CODE 77 FIXTURES_REQUIRED ${kind} ENVIRONMENT
+      SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "${kind};${wine_fixture}" ENVIRONMENT
       "KIND=${kind};FILE=${file};UNPACKED=${PROJECT_BINARY_DIR}/release-check/${kind};\
 SOURCE_DIR=${PROJECT_SOURCE_DIR};BUILD_DIR=${PROJECT_BINARY_DIR};VERSION=${PROJECT_VERSION};\
 EPOCH=${PARIDISPARI_RELEASE_EPOCH};PROCESSOR=${CMAKE_SYSTEM_PROCESSOR};NM=${CMAKE_NM};\
 MAP=${PARIDISPARI_LINK_MAP};\
 OBJDUMP=${CMAKE_OBJDUMP};READELF=${CMAKE_READELF};STRIP=${CMAKE_STRIP};ARCHIVER=${CMAKE_AR};\
 CXX_COMPILER=${CMAKE_CXX_COMPILER};CXX_FLAGS=${CMAKE_CXX_FLAGS};GIT=${GIT_EXECUTABLE};\
-GLIBC_VERSION=${glibc_version};TOOLCHAIN=${toolchain};\
-EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>, >")
+GLIBC_VERSION=${glibc_version};TOOLCHAIN=${toolchain};EMULATED_BY=${PARIDISPARI_EMULATED_BY};\
+EMULATOR_MISSING=${PARIDISPARI_EMULATOR_MISSING};\
+EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>,|>")
   endforeach()
-  set_tests_properties(release.${kind}.contents PROPERTIES FIXTURES_REQUIRED ""
+  set_tests_properties(release.${kind}.contents PROPERTIES FIXTURES_REQUIRED "${wine_fixture}"
                        FIXTURES_SETUP ${kind})
 endfunction()
 

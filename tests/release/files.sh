@@ -47,8 +47,7 @@ sha256() { sha256sum <"$1" | cut -d' ' -f1; }
 
 # Prints the report that the program PROGRAM prints, with Windows' CRs left out.
 printed_report() {
-  # shellcheck disable=SC2086 # the emulator's words
-  $EMULATOR "$1" </dev/null | tr -d '\r'
+  "${emulator[@]}" "$1" </dev/null | tr -d '\r'
 }
 
 # Fails unless the README README shows, in its first fenced block, the report that PROGRAM prints.
@@ -60,7 +59,7 @@ expect_readme_report() {
 # Fails unless the program PROGRAM, run as the tests run it, prints the report, and the README
 # README beside it shows that report.
 expect_report() {
-  cmake -DPROGRAM="$1" -DCASE=report "-DEMULATOR=${EMULATOR// /;}" \
+  cmake -DPROGRAM="$1" -DCASE=report "-DEMULATOR=${EMULATOR//|/;}" \
     "-DWINDOWS=$([[ $KIND == windows ]] && echo ON)" -P "$SOURCE_DIR/tests/run_program.cmake"
   expect_readme_report "$2" "$1"
 }
@@ -186,14 +185,14 @@ expect_packs_archive() {
   done
 }
 
-# Fails unless, without the emulator, the program alone builds, and configuring the tests stops,
-# naming the emulator and its package; the copy's build is left in $work/build.
+# Fails unless, without the emulator's program, the program alone builds, and configuring the tests
+# stops, naming it and its package; the copy's build is left in $work/build.
 expect_builds_without_emulator() {
   skip_unless_hiding
   start_copies
   copy_sources "$work"
   cd "$work"
-  hide=("$(command -v "${EMULATOR%% *}")")
+  hide=("$EMULATED_BY")
   clean_run program.log hiding "cmake -S . -B build -DBUILD_TESTING=OFF \
     -DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN && cmake --build build --target paridispari"
   ! hiding "cmake -S . -B build-tests -DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN" >tests.log 2>&1 ||

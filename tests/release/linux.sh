@@ -65,8 +65,7 @@ replace_strerror() {
 
 # Fails unless the program relinked in the folder WORK says TEXT where it cannot write.
 expect_strerror() {
-  # shellcheck disable=SC2086 # the emulator's words
-  expect_failure $EMULATOR "$1/build/paridispari" >/dev/full 2>"$1/errors"
+  expect_failure "${emulator[@]}" "$1/build/paridispari" >/dev/full 2>"$1/errors"
   grep -x "paridispari: .*: $2" "$1/errors" ||
     fail "relinked with a strerror that says '$2', the program said: $(cat "$1/errors")"
 }

@@ -10,7 +10,9 @@
 #   PROCESSOR  CMAKE_SYSTEM_PROCESSOR; MAP, the linker's map of the program
 #   GLIBC_VERSION  the version of glibc-source installed
 #   NM, OBJDUMP, READELF, STRIP, ARCHIVER, CXX_COMPILER, CXX_FLAGS, GIT  the build's tools
-#   TOOLCHAIN  the toolchain file, relative to the sources; EMULATOR, what runs the build's programs
+#   TOOLCHAIN  the toolchain file, relative to the sources
+#   EMULATOR   what runs the build's programs, its words joined by |; EMULATED_BY, its program;
+#              EMULATOR_MISSING, what a cross build lacks to run them, if anything
 #   PARIDISPARI_RELEASING  set by the package-* workflows: a check that cannot run here fails
 # shellcheck disable=SC2016 # the README's backquotes are Markdown's, not the shell's
 set -euo pipefail
@@ -42,6 +44,11 @@ export MAN_DISABLE_SECCOMP=1
 # sources for their bills of materials, not each a copy of its own.
 export PARIDISPARI_SOURCES_CACHE=${PARIDISPARI_SOURCES_CACHE:-$BUILD_DIR/linked_sources}
 
+# The emulator's words, which may hold blanks.
+# shellcheck disable=SC2034 # the kinds' checks read it
+IFS='|' read -ra emulator <<<"$EMULATOR"
+
 declare -F "check_$check" >/dev/null || fail "$here/$KIND.sh defines no check $check"
+[[ -z $EMULATOR_MISSING ]] || skip "the checks run the program under $EMULATOR_MISSING"
 "check_$check"
 echo "$KIND $check: passed"
