@@ -6,6 +6,9 @@
 #                     under qemu-i386 in a user namespace of its own where the kernel cannot run it.
 # PARIDISPARI_EMULATED_BY names the program whose absence configuring then reports.
 # A toolchain file that names its emulator also says where it is missing.
+if(NOT DEFINED PARIDISPARI_EMULATOR_MISSING)
+  set(PARIDISPARI_EMULATOR_MISSING "")
+endif()
 set(PARIDISPARI_EMULATED_BY "")
 if(NOT PROJECT_IS_TOP_LEVEL OR NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR
    OR PARIDISPARI_EMULATOR_MISSING)
@@ -120,8 +123,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
       message(STATUS "32-bit Windows programs: under Wine's 32-bit loader, which this kernel "
                      "cannot run, so qemu-i386 runs it, in a user namespace of the tests' own")
     else()
-      set(PARIDISPARI_EMULATOR_MISSING "Wine's 32-bit loader, which this kernel cannot run, "
-                                       "under qemu-i386, which cannot be set up here: ${why_not}")
+      string(CONCAT PARIDISPARI_EMULATOR_MISSING "Wine's 32-bit loader, which this kernel "
+                    "cannot run, under qemu-i386, which cannot be set up here: ${why_not}")
     endif()
   endif()
 endif()
