@@ -11,6 +11,10 @@
 # server starts them too, holding none of its caller's files: a test's output, which CTest reads
 # to its end, would otherwise stay open as long as they run.
 set -euo pipefail
+# No mount manager: under qemu-i386, whose signal frames lack the trap number that Wine's 32-bit
+# exception handling reads, its driver faults until it dies, and the server, in one start of four,
+# with it. The tests name their files by Unix paths, which need none.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}mountmgr.sys=
 server=$1
 loader=()
 shift
