@@ -27,19 +27,29 @@ while [[ $1 != -- ]]; do
   shift
 done
 shift
-# Where a server already keeps the prefix, this one ends at once, with status 2.
-if "$server" --persistent=600 </dev/null >/dev/null 2>&1; then
-  log=$(mktemp)
-  if ! (for fd in /proc/"$BASHPID"/fd/*; do
+# The server needs the prefix's folder, which the first start fills. Where a server already keeps
+# the prefix, this one ends at once, with status 2. Neither the server nor the system programs
+# keep the caller's output: they write to a log, shown where they fail.
+mkdir -p "${WINEPREFIX:-$HOME/.wine}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# Fails, showing the log, saying what did not start.
+not_started() {
+  cat "$log" >&2
+  echo "wine.sh: $* did not start" >&2
+  exit 1
+}
+started=0
+"$server" --persistent=600 </dev/null >"$log" 2>&1 || started=$?
+if ((started == 0)); then
+  (for fd in /proc/"$BASHPID"/fd/*; do
     fd=${fd##*/}
     ((fd <= 2)) || eval "exec $fd>&-"
   done
-  exec "${loader[@]}" wineboot --init) </dev/null >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "wine.sh: the prefix's system programs did not start" >&2
-    exit 1
-  fi
-  rm -f "$log"
+  exec "${loader[@]}" wineboot --init) </dev/null >>"$log" 2>&1 ||
+    not_started "the prefix's system programs"
+elif ((started != 2)); then
+  not_started "the prefix's server (status $started)"
 fi
+rm -f "$log"
 (($# == 0)) || exec "${loader[@]}" "$@"
