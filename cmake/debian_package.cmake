@@ -2,7 +2,7 @@
 # Debian builds a package from its upstream archive; the .deb lands in WORK_DIR, with its .sha256,
 # its bill of materials, .deb.cdx.json, and that file's .sha256.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/release_facts.cmake)
 
 find_program(DPKG_BUILDPACKAGE dpkg-buildpackage)
 if(NOT DPKG_BUILDPACKAGE)
@@ -40,39 +40,10 @@ find_program(DH dh REQUIRED)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
 # dh_compress runs gzip on the package's documents.
 find_program(GZIP gzip REQUIRED)
-paridispari_linked_packages(linked "${map}")
-paridispari_read_parts("${map}" "${WORK_DIR}/deb-parts")
-execute_process(COMMAND "${DPKG_DEB}" --field "${packages}" Depends Architecture Version
-                OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCH "Depends: ([^\n]*)\nArchitecture: ([^\n]*)\nVersion: ([^\n]*)" fields
-       "${fields}")
-set(architecture ${CMAKE_MATCH_2})
-set(package_version ${CMAKE_MATCH_3})
-# Each dependency as its name, architecture and version range, in the purl project's vers syntax,
-# a row for bill_of_materials.jq.
-string(REPLACE ", " ";" depends "${CMAKE_MATCH_1}")
-set(externals "")
-foreach(depend IN LISTS depends)
-  if(NOT depend MATCHES "^([a-z0-9.+-]+)( \\(([<>=]+) ([^)]+)\\))?$")
-    message(FATAL_ERROR "The package depends on '${depend}', which its bill of materials cannot "
-                        "name")
-  endif()
-  set(name ${CMAKE_MATCH_1})
-  set(range "*")
-  if(CMAKE_MATCH_2)
-    set(depended "${CMAKE_MATCH_4}")
-    # dpkg's << and >> are vers's < and >, and its = is vers's plain version.
-    string(REPLACE ">>" ">" relation "${CMAKE_MATCH_3}")
-    string(REPLACE "<<" "<" relation "${relation}")
-    string(REGEX REPLACE "^=$" "" relation "${relation}")
-    set(range "${relation}${depended}")
-  endif()
-  list(APPEND externals "${name}\t${architecture}\t${range}")
-endforeach()
-write_bill_of_materials(FILE "${packages}" FILE_VERSION ${package_version}
-  PROGRAM usr/bin/paridispari BINARY "${tree}/debian/paridispari/usr/bin/paridispari"
-  ROOT "${tree}/debian/paridispari"
-  VERSION ${VERSION} SOURCE ${PREFIX}.tar.gz EPOCH ${EPOCH} PARTS "${WORK_DIR}/deb-parts"
-  TEXTS_IN_COPYRIGHT_FILES
-  GLIBC_SOURCE glibc-${GLIBC_VERSION}-source.tar LINKED ${linked} EXTERNALS ${externals}
-  TOOLS ${cache_tools} "${DH}" "${DPKG_BUILDPACKAGE}" "${DPKG_DEB}" "${GZIP}")
+paridispari_release_facts(read "${map}" "${WORK_DIR}/deb-parts")
+list(TRANSFORM cache_tools PREPEND --tool=)
+write_bill_of_materials("${WORK_DIR}/deb-parts/facts.json" "${packages}" --deb
+  --root "${tree}/debian/paridispari" --program usr/bin/paridispari --version ${VERSION}
+  --source ${PREFIX}.tar.gz --epoch ${EPOCH} --glibc-source=glibc-${GLIBC_VERSION}-source.tar
+  ${cache_tools} "--tool=${DH}" "--tool=${DPKG_BUILDPACKAGE}" "--tool=${DPKG_DEB}"
+  "--tool=${GZIP}")

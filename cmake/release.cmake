@@ -43,11 +43,12 @@ if(DPKG_QUERY)
 endif()
 
 # The release checks of each kind of release file stand in tests/release/<kind>.sh, one
-# check_<check> function each, whose line may name after "when:" the conditions under which the
-# build declares it: git (a git checkout), native (no cross build), emulator (a cross build with
-# its emulator). Configuring stops where a check is written in another form, a condition is
-# unknown, a kind has no contents check, which unpacks the file for the others, or a file that is
-# no kind's defines a check.
+# check_<check> function each, and those that read its documents in tests/release/<kind>.py, one
+# check_<check> function each; a check's line may name after "when:" the conditions under which
+# the build declares it: git (a git checkout), native (no cross build), emulator (a cross build
+# with its emulator). Configuring stops where a check is written in another form or twice, a
+# condition is unknown, a kind has no contents check, which unpacks the file for the others, or a
+# file that is no kind's defines a check.
 set(release_kinds linux windows source glibc deb)
 set(release_condition_git FALSE)
 if(EXISTS ${PROJECT_SOURCE_DIR}/.git)
@@ -61,18 +62,33 @@ set(release_condition_emulator FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(release_condition_emulator TRUE)
 endif()
+foreach(kind IN LISTS release_kinds)
+  set(release_checks_${kind} "")
+  set(release_undeclared_${kind} "")
+endforeach()
 file(GLOB release_check_files RELATIVE ${PROJECT_SOURCE_DIR} tests/release/*.sh)
+file(GLOB release_check_modules RELATIVE ${PROJECT_SOURCE_DIR} tests/release/*.py)
+list(APPEND release_check_files ${release_check_modules})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${release_check_files})
 foreach(script IN LISTS release_check_files)
   get_filename_component(kind ${script} NAME_WE)
-  set(release_checks_${kind} "")
+  set(form "^check_([a-z0-9_]+)\\(\\) {")
+  set(written "check_<name>() {")
+  if(script MATCHES "\\.py$")
+    set(form "^def check_([a-z0-9_]+)\\(\\):")
+    set(written "def check_<name>():")
+  endif()
   file(STRINGS ${script} lines REGEX "check_[A-Za-z0-9_]* *\\(")
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^check_([a-z0-9_]+)\\(\\) {")
-      message(FATAL_ERROR "${script}: a check's line is not 'check_<name>() {', with its "
+    if(NOT line MATCHES "${form}")
+      message(FATAL_ERROR "${script}: a check's line is not '${written}', with its "
                           "conditions after '# when:': ${line}")
     endif()
     set(check ${CMAKE_MATCH_1})
+    if(check IN_LIST release_checks_${kind} OR check IN_LIST release_undeclared_${kind})
+      message(FATAL_ERROR "${script} defines the check ${check}, which another file of the kind "
+                          "${kind} defines too")
+    endif()
     set(conditions "")
     if(line MATCHES "# when: ([a-z, ]+)$")
       string(REPLACE "," ";" conditions "${CMAKE_MATCH_1}")
@@ -95,6 +111,8 @@ foreach(script IN LISTS release_check_files)
     endforeach()
     if(declared)
       list(APPEND release_checks_${kind} ${check})
+    else()
+      list(APPEND release_undeclared_${kind} ${check})
     endif()
   endforeach()
 endforeach()
@@ -131,6 +149,21 @@ EMULATOR=$<JOIN:$<TARGET_PROPERTY:paridispari,CROSSCOMPILING_EMULATOR>,|>")
   set_tests_properties(release.${kind}.contents PROPERTIES FIXTURES_REQUIRED "${wine_fixture}"
                        FIXTURES_SETUP ${kind})
 endfunction()
+
+# The unit tests of the program that reads the release files' facts, cmake/release_facts, each
+# of a reader on small fixtures (tests/release_facts/test_<reader>.py), run in the builds that
+# make release files.
+if(PARIDISPARI_RELEASE_CHECKS)
+  file(GLOB release_facts_tests RELATIVE ${PROJECT_SOURCE_DIR}/tests/release_facts
+       tests/release_facts/test_*.py)
+  foreach(test IN LISTS release_facts_tests)
+    string(REGEX REPLACE "^test_|\\.py$" "" reader ${test})
+    add_test(NAME release_facts.${reader}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/release_facts/run.sh ${reader})
+    set_tests_properties(release_facts.${reader} PROPERTIES LABELS "release;release_archive"
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
 
 if(MINGW)
   # Stripping rewrites a Windows program's header, and binutils would stamp the time of the strip

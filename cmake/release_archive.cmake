@@ -32,7 +32,7 @@ if(FORMAT STREQUAL "zip" AND (EPOCH LESS 315532800 OR EPOCH GREATER 4354819198))
   message(FATAL_ERROR "A zip holds dates from 1980 to 2107, and the release is dated ${date}, by "
                       "${DATED_BY}")
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/bill_of_materials.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/release_facts.cmake)
 
 set(staging "${BUILD}/release-staging")
 set(archive "${BUILD}/${NAME}.${FORMAT}")
@@ -43,86 +43,26 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONF
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 # The program holds parts of the toolchain's libraries: each archive member that the linker's map
-# says it included, and each object it loaded from outside the build. Each part's Debian package
-# ships its copyright file beside the program, in third-party/<package>/, with the licences that
-# the file refers to in third-party/common-licenses/.
+# says it included, and each object it loaded from outside the build. The archive ships, beside
+# it, the notices that the facts of its link list: each part's Debian package's copyright file, in
+# third-party/<package>/, with the licences that the file refers to in third-party/common-licenses/,
+# and the text of each exception and permission that the parts' notices add, in
+# third-party/licences/. A Linux program's C library is Debian's glibc, built from the source that
+# glibc-source holds (GLIBC_VERSION), which ships beside it; any other, such as a cross
+# toolchain's older copy, is refused before its licence is looked up.
 if(NOT EXISTS "${MAP}")
   message(FATAL_ERROR "The linker wrote no map of the program, ${MAP}: the archive's notices and "
                       "bill of materials name what the map says the program holds")
 endif()
-paridispari_linked_packages(packages "${MAP}")
-# A Linux program's C library is Debian's glibc, built from the source that glibc-source holds
-# (GLIBC_VERSION), which ships beside it; any other, such as a cross toolchain's older copy, is
-# refused before its licence is looked up.
-set(libc_package "")
-file(STRINGS "${MAP}" libc REGEX "^/[^(]*/libc\\.a\\(" LIMIT_COUNT 1)
-if(libc)
-  string(REGEX REPLACE "\\(.*" "" libc "${libc}")
-  paridispari_packages_of(libc_package "${libc}")
-  execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${source:Package} \${source:Version}"
-                          ${libc_package}
-                  OUTPUT_VARIABLE linked_source COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT linked_source STREQUAL "glibc ${GLIBC_VERSION}")
-    message(FATAL_ERROR "The program links ${libc} of ${libc_package}, built from "
-                        "${linked_source}, not the C library of glibc-source, whose source the "
-                        "release ships: glibc '${GLIBC_VERSION}' (Debian: libc6-dev, glibc-source)")
-  endif()
-endif()
-# What it holds of each package, part by part, with the licence concluded from each part's sources.
 set(parts "${BUILD}/release-parts")
-paridispari_read_parts("${MAP}" "${parts}")
-# Sets OUT to the licences of the parts whose package matches PACKAGE (a regular expression),
-# joined by AND; a part without one is "-".
-function(part_licences out package)
-  file(STRINGS "${parts}/parts.tsv" rows REGEX "^${package}\t")
-  list(TRANSFORM rows REPLACE "^[^\t]*\t[^\t]*\t[^\t]*\t([^\t]*)\t[^\t]*$" "\\1")
-  list(JOIN rows " AND " rows)
-  set(${out} "${rows}" PARENT_SCOPE)
-endfunction()
-set(notices "")
-foreach(package IN LISTS packages)
-  string(REGEX REPLACE ":.*" "" package "${package}")
-  set(copyright /usr/share/doc/${package}/copyright)
-  list(APPEND notices "${package}/copyright|${copyright}")
-  file(READ "${copyright}" text)
-  string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]" licences
-         "${text}")
-  foreach(licence IN LISTS licences)
-    if(NOT IS_DIRECTORY "${licence}" AND EXISTS "${licence}")
-      get_filename_component(name "${licence}" NAME)
-      list(APPEND notices "common-licenses/${name}|${licence}")
-    endif()
-  endforeach()
-endforeach()
-# The text of each licence that a part's licence names beside those: each exception and permission
-# that the parts' notices add, in third-party/licences/, and the BSD licence in common-licenses/.
-# text_of_<licence> is where the archive holds a licence's text outside licences/, as glibc.txt
-# names it too.
-set(text_of_LGPL-2.1-or-later common-licenses/LGPL-2.1)
-set(text_of_BSD-3-Clause common-licenses/BSD)
-part_licences(concluded "[^\t]*")
-if(concluded MATCHES "(^| )BSD-3-Clause( |$)")
-  list(APPEND notices "${text_of_BSD-3-Clause}|/usr/share/${text_of_BSD-3-Clause}")
-endif()
-file(READ "${parts}/texts.json" texts)
-string(JSON count LENGTH "${texts}")
-if(count GREATER 0)
-  math(EXPR last "${count} - 1")
-  foreach(index RANGE ${last})
-    string(JSON id MEMBER "${texts}" ${index})
-    string(JSON text GET "${texts}" "${id}")
-    if(concluded MATCHES "(^| )${id}( |$)")
-      file(WRITE "${parts}/${id}" "${text}")
-      list(APPEND notices "licences/${id}|${parts}/${id}")
-    endif()
-  endforeach()
-endif()
-list(REMOVE_DUPLICATES notices)
+paridispari_release_facts(read "${MAP}" "${parts}" "--glibc-version=${GLIBC_VERSION}")
+file(READ "${parts}/facts.json" facts)
 include(${CMAKE_CURRENT_LIST_DIR}/documents.cmake)
-foreach(notice IN LISTS notices)
-  string(REPLACE "|" ";" notice "${notice}")
-  list(GET notice 0 name)
-  list(GET notice 1 source)
+string(JSON count LENGTH "${facts}" notices)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON name GET "${facts}" notices ${index} path)
+  string(JSON source GET "${facts}" notices ${index} file)
   file(READ "${source}" text)
   if(FORMAT STREQUAL "zip")
     paridispari_windows_text(text "${text}")
@@ -132,28 +72,27 @@ foreach(notice IN LISTS notices)
 endforeach()
 # A program that holds glibc says so, and where its source is and how to relink the program with
 # a modified one, as glibc's licence, the LGPL, asks.
-if(libc_package)
+string(JSON glibc_type TYPE "${facts}" glibc)
+set(glibc_source "")
+if(glibc_type STREQUAL "OBJECT")
+  string(JSON glibc GET "${facts}" glibc)
+  set(glibc_source glibc-${GLIBC_VERSION}-source.tar)
   # The notice names the package as dpkg takes it on a machine with several architectures, its
   # folder in third-party/ without the architecture, and the folder of a modified glibc as this
   # toolchain looks for its files there.
-  set(glibc_package "${libc_package}")
-  string(REGEX REPLACE ":.*" "" glibc_folder "${libc_package}")
+  string(JSON glibc_package GET "${glibc}" package)
+  string(JSON glibc_folder GET "${glibc}" folder)
   set(toolchain_line "")
   if(TOOLCHAIN)
     set(toolchain_line "      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} \\\n")
   endif()
   # Each licence of what the program holds of glibc, by its parts, and where its text is.
-  part_licences(glibc_licences "${libc_package}")
-  string(REGEX REPLACE " AND | WITH " ";" glibc_licences "${glibc_licences}")
-  list(REMOVE_ITEM glibc_licences -)
-  list(REMOVE_DUPLICATES glibc_licences)
-  list(SORT glibc_licences)
   set(licence_lines "")
-  foreach(licence IN LISTS glibc_licences)
-    set(where "licences/${licence}")
-    if(DEFINED text_of_${licence})
-      set(where "${text_of_${licence}}")
-    endif()
+  string(JSON count LENGTH "${glibc}" licences)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON licence GET "${glibc}" licences ${index} identifier)
+    string(JSON where GET "${glibc}" licences ${index} path)
     if(NOT EXISTS "${staging}/${NAME}/${DOCS}/third-party/${where}")
       message(FATAL_ERROR "glibc.txt names ${licence}, whose text the archive does not hold")
     endif()
@@ -220,10 +159,7 @@ if(FORMAT STREQUAL "zip")
 endif()
 # Its bill of materials adds the tools that packed it to those that built the program.
 list(APPEND TOOLS ${TAR} ${GZIP} ${ZIP})
-set(glibc_source "")
-if(libc_package)
-  set(glibc_source glibc-${GLIBC_VERSION}-source.tar)
-endif()
-write_bill_of_materials(FILE "${archive}" FILE_VERSION ${VERSION} PROGRAM ${NAME}/${program}
-  BINARY "${staging}/${NAME}/${program}" ROOT "${staging}" VERSION ${VERSION} SOURCE ${SOURCE}
-  EPOCH ${EPOCH} GLIBC_SOURCE "${glibc_source}" PARTS "${parts}" LINKED ${packages} TOOLS ${TOOLS})
+list(TRANSFORM TOOLS PREPEND --tool=)
+write_bill_of_materials("${parts}/facts.json" "${archive}" --root "${staging}"
+  --program ${NAME}/${program} --version ${VERSION} --source ${SOURCE} --epoch ${EPOCH}
+  "--glibc-source=${glibc_source}" ${TOOLS})

@@ -58,3 +58,19 @@ guide_commands() {
     NF == 0 { next }
     { match($0, /^ */); if (RLENGTH < deeper) exit; sub(/^ +/, ""); print }' "$1"
 }
+
+# Prints the first Python 3 that imports Debian's modules, which the readers of the release files'
+# facts and their checks need: the python3 on the PATH, else Debian's own; fails, naming the
+# packages, where none does.
+checks_python() {
+  local python
+  for python in "$(command -v python3 || true)" /usr/bin/python3; do
+    if [[ -x $python ]] &&
+      "$python" -E -s -c 'import debian.copyright, license_expression' 2>/dev/null; then
+      echo "$python"
+      return
+    fi
+  done
+  fail "the release files' facts are read with Python 3 and Debian's modules, which no" \
+    "Python here imports (Debian: python3, python3-debian, python3-license-expression)"
+}
