@@ -32,31 +32,6 @@ check_documents() {
   expect_readme_report "$readme" "$UNPACKED/usr/bin/paridispari"
 }
 
-# The package's own build linked its program, which loads the libraries it names as needed,
-# each from a package that it depends on, with the versions that it depends on.
-check_bill_of_materials() {
-  local multiarch package_file architecture depends external build tools
-  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  package_file=$(deb)
-  architecture=$(dpkg-deb --field "$package_file" Architecture)
-  depends=$(dpkg-deb --field "$package_file" Depends | sed 's/, /\n/g')
-  external=$("$READELF" -d "$UNPACKED/usr/bin/paridispari" |
-    sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | while read -r library; do
-      dpkg-query --search "*/$multiarch/$library" | sed -n '1s/:.*//p' | grep . ||
-        fail "no Debian package holds $library, which the program loads"
-    done | sort -u | while read -r package; do
-      range=$(sed -n "s/^$package (\([<>=]*\) \(.*\))$/\1\2/p" <<<"$depends" |
-        sed 's/^>>/>/; s/^<</</; s/^=//')
-      [[ -n $range ]] || fail "the package does not depend on $package with a version"
-      echo "$package:$architecture|$range"
-    done)
-  build=$(echo "$FILE/paridispari-$VERSION"/obj-*)
-  mapfile -t tools < <(cache_tools "$build")
-  expect_bill_of_materials "$package_file" "$(dpkg-deb --field "$package_file" Version)" \
-    usr/bin/paridispari "$(echo "$build"/paridispari-*.map)" "$external" \
-    "${tools[@]}" dh dpkg-buildpackage dpkg-deb gzip
-}
-
 check_cyclonedx() { expect_valid_bill_of_materials "$(deb).cdx.json"; }
 
 # Under nocheck the package needs no GoogleTest: dpkg-checkbuilddeps, reading a copy of

@@ -202,3 +202,42 @@ expect_builds_without_emulator() {
     fail "configuring the tests without ${hide[0]} did not name it and its package: \
 $(cat tests.log)"
 }
+
+# Prints the version of the Debian package PACKAGE, by default the host's C library, libc6-dev,
+# whose version every Linux program's C library and the C library's source release must have.
+package_version() {
+  # shellcheck disable=SC2016 # dpkg-query's own format
+  dpkg-query -W -f '${Version}' "${1:-libc6-dev:$(dpkg --print-architecture)}"
+}
+
+# Makes node find the bills of materials' own readers, which tests/bill_of_materials/package.json
+# pins: those on NODE_PATH, or else those that npm installs from its lock file into the build,
+# once for all of the build's checks. Ends the check, skipped, where neither can be had.
+find_bill_of_materials_readers() {
+  local pinned=$SOURCE_DIR/tests/bill_of_materials readers=$BUILD_DIR/bill_of_materials_readers
+  command -v node >/dev/null ||
+    skip "no node (Node.js 20.18 or newer) to run the bills of materials' own readers"
+  if [[ -z ${NODE_PATH:-} && -d $readers/node_modules ]]; then
+    export NODE_PATH=$readers/node_modules
+  fi
+  node "$pinned/validate.js" >/dev/null && return
+  command -v npm >/dev/null ||
+    skip "the bills of materials' readers are not installed, and no npm (Debian: npm) is there" \
+      "to install them: cp $pinned/package{,-lock}.json <folder> && npm ci --prefix <folder>," \
+      "then NODE_PATH=<folder>/node_modules"
+  mkdir -p "$readers"
+  (
+    flock 9
+    [[ -d $readers/node_modules ]] && exit
+    cp "$pinned"/package{,-lock}.json "$readers"
+    npm ci --prefix "$readers" --ignore-scripts --no-audit --no-fund
+  ) 9>"$readers.lock"
+  export NODE_PATH=$readers/node_modules
+}
+
+# Fails unless the bill of materials BOM validates with CycloneDX's own validator, and its
+# licences and purls parse with the pinned parsers.
+expect_valid_bill_of_materials() {
+  find_bill_of_materials_readers
+  node "$SOURCE_DIR/tests/bill_of_materials/validate.js" "$1"
+}

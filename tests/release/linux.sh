@@ -20,7 +20,7 @@ relink_in() {
   if [[ ! -e $work/paridispari-$VERSION ]]; then
     mkdir -p "$work" "$files"
     ln -s "$SOURCE_DIR" "$work/paridispari-$VERSION"
-    system_glibc_files "$MAP" | xargs -d '\n' cp -t "$files"
+    reader glibc-files "$MAP" | xargs -d '\n' cp -t "$files"
     # A linker script names its archives without a folder, so that the link finds them beside it.
     if grep -q 'GNU ld script' "$files/libm.a"; then sed -i 's|/[^ ]*/||g' "$files/libm.a"; fi
   fi
@@ -28,9 +28,9 @@ relink_in() {
   relink_commands "$work" "$folder" ||
     fail "the commands of the notice failed, run in $work with the folder $folder"
   map=$work/build/paridispari-Release.map
-  path=$(system_glibc_files "$map")
+  path=$(reader glibc-files "$map")
   [[ -z $path ]] || fail "$map: the relinked program took from the installed C library: $path"
-  taken=$(map_files "$map")
+  taken=$(reader map-files "$map")
   for path in libc.a crt1.o crti.o crtn.o; do
     grep -Fx "$(realpath "$files/$path")" <<<"$taken" ||
       fail "$map: the relinked program took no $path from $files"
@@ -107,7 +107,7 @@ expect_versioned_page() {
 
 check_contents() {
   local docs=$name/share/doc/paridispari notes
-  mapfile -t notes < <(notices | sed "s|^|$docs/|; s| .*||")
+  mapfile -t notes < <(reader notices "$FILE" "$MAP" | sed "s|^|$docs/|")
   # A program that holds glibc says where its source is and how to relink it.
   [[ ${notes[*]} != */libc6-dev* ]] || notes+=("$docs/third-party/glibc.txt")
   unpack "$FILE" "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \
@@ -149,14 +149,14 @@ check_program() {
   [[ $("$READELF" -lW "$program" | grep -cE ' GNU_RELRO | GNU_STACK .* RW +0x') == 2 ]] ||
     fail "$program: expected a GNU_RELRO segment and a stack that is not executable"
   # Its C library is Debian's own, at the version of the host's, for every processor.
-  libc=$(libc_package "$MAP")
+  libc=$(reader libc-package "$MAP")
   [[ $(package_version "$libc") == "$(package_version)" ]] ||
     fail "$program: expected the C library at libc6-dev's version, $(package_version), found" \
       "$libc at $(package_version "$libc")"
 }
 
 check_documents() {
-  local docs=$tree/share/doc/paridispari readme document notice copied glibc libc named
+  local docs=$tree/share/doc/paridispari readme document notice glibc libc named
   readme=$docs/README.md
   cmp <(grep -v '^- Windows: ' "$SOURCE_DIR/README.md") "$readme" ||
     fail "$readme is not the README without its Windows line"
@@ -165,9 +165,7 @@ check_documents() {
   for document in LICENSE CHANGELOG.md; do
     cmp "$SOURCE_DIR/$document" "$docs/$document"
   done
-  while read -r notice copied; do
-    cmp "$copied" "$docs/$notice" || fail "$docs/$notice is not $copied"
-  done < <(notices)
+  reader expect-notices "$FILE" "$MAP" "$docs/third-party"
   glibc=glibc-$(package_version)-source.tar
   notice=$docs/third-party/glibc.txt
   [[ ! -e $notice ]] || grep -F "$glibc" "$notice" ||
@@ -175,18 +173,16 @@ check_documents() {
   # Every package and version that it names: the C library's package, as linked, and the
   # version of glibc-source.
   if [[ -e $notice ]]; then
-    libc=$(libc_package "$MAP")
+    libc=$(reader libc-package "$MAP")
     # As dpkg takes it on a machine with several architectures: libc6-dev:amd64, say.
     diff <(echo "$libc") <(grep -oE 'libc6-dev[a-z0-9:-]* [0-9]' "$notice" | cut -d' ' -f1 |
       sort -u) || fail "$notice: expected to name the package linked (<), found those (>)"
     diff <(echo "$GLIBC_VERSION") <(grep -oE '[0-9]+\.[0-9]+-[0-9]([^ ]*[0-9a-z])?' "$notice" |
       sed 's/-source\.tar$//' | sort -u) ||
       fail "$notice: expected to name glibc-source's version (<), found those (>)"
-    # Each licence of what the program holds of glibc, as its bill of materials concludes it.
-    diff <(jq -r --arg name "${libc%%:*}" '.components[0].components[] | select(.name == $name)
-        | .licenses[] | select(.acknowledgement == "concluded") | .expression
-        | splits(" AND | WITH ")' "$FILE.cdx.json" | LC_ALL=C sort -u) \
-      <(sed -n 's/^  \([^ :]*\): .*/\1/p' "$notice" | LC_ALL=C sort -u) ||
+    # Each licence of what the program holds of glibc, by the checks' own reading of its parts'
+    # sources, with where the archive holds its text.
+    diff <(reader glibc-licences "$FILE" "$MAP") <(grep '^  [^ :]*: ' "$notice") ||
       fail "$notice: expected to name the licences of the glibc parts that the program holds" \
         "(<), found those (>)"
   fi
@@ -209,13 +205,6 @@ check_manual_page() {
     grep -m1 -xF "$line" <(MANWIDTH=80 man -l "$page" | sed 's/^ *//') ||
       fail "$page does not show the line that the program prints: $line"
   done < <(printed_report "$tree/bin/paridispari")
-}
-
-check_bill_of_materials() {
-  local tools
-  mapfile -t tools < <(cache_tools "$BUILD_DIR")
-  expect_bill_of_materials "$FILE" "$VERSION" "$name/bin/paridispari" "$MAP" "" \
-    "${tools[@]}" tar gzip
 }
 
 check_cyclonedx() { expect_valid_bill_of_materials "$FILE.cdx.json"; }

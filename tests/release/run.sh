@@ -22,10 +22,9 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../helpers.sh"
 # shellcheck source=tests/release/files.sh
 source "$here/files.sh"
-# shellcheck source=tests/release/link_map.sh
-source "$here/link_map.sh"
-# shellcheck source=tests/release/bill_of_materials.sh
-source "$here/bill_of_materials.sh"
+
+# Runs the checks' reader's COMMAND: reader map-files MAP, and so on (tests/release/reader).
+reader() { "$(checks_python)" -B -E -s "$here/reader" "$@"; }
 # shellcheck source=/dev/null # one of the kinds' files
 source "$here/$KIND.sh"
 
@@ -48,7 +47,12 @@ export PARIDISPARI_SOURCES_CACHE=${PARIDISPARI_SOURCES_CACHE:-$BUILD_DIR/linked_
 # shellcheck disable=SC2034 # the kinds' checks read it
 IFS='|' read -ra emulator <<<"$EMULATOR"
 
-declare -F "check_$check" >/dev/null || fail "$here/$KIND.sh defines no check $check"
 [[ -z $EMULATOR_MISSING ]] || skip "the checks run the program under $EMULATOR_MISSING"
+# The checks that read documents, in tests/release/KIND.py, are Python's, and so is their
+# reading of what the program holds, which the shell's checks ask for by a command.
+if grep -q "^def check_$check()" "$here/$KIND.py" 2>/dev/null; then
+  exec "$(checks_python)" -B -E -s "$here/run.py" "$check"
+fi
+declare -F "check_$check" >/dev/null || fail "$here/$KIND.sh defines no check $check"
 "check_$check"
 echo "$KIND $check: passed"

@@ -19,7 +19,7 @@ as_windows_text() {
 
 check_contents() {
   local notes
-  mapfile -t notes < <(notices | sed "s|^|$name/|; s| .*|.txt|")
+  mapfile -t notes < <(reader notices "$FILE" "$MAP" | sed "s|^|$name/|; s|$|.txt|")
   unpack "$FILE" "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt "${notes[@]}"
 }
 
@@ -75,7 +75,7 @@ check_program() {
 
 # Text that Notepad reads on every Windows the program runs on.
 check_documents() {
-  local document text bom notice copied
+  local document text bom
   for document in README.md LICENSE CHANGELOG.md; do
     text=$tree/${document%.md}.txt
     bom=$(head -c3 "$text" | od -An -tx1 | tr -d ' \n')
@@ -83,18 +83,8 @@ check_documents() {
     diff <(grep -v '^- Linux: ' "$SOURCE_DIR/$document" | as_windows_text) "$text" ||
       fail "$text is not $document, without a Linux line, as Windows text (<), but (>)"
   done
-  while read -r notice copied; do
-    cmp <(as_windows_text <"$copied") "$tree/$notice.txt" ||
-      fail "$tree/$notice.txt is not $copied as Windows text"
-  done < <(notices)
+  reader expect-notices "$FILE" "$MAP" "$tree/third-party"
   expect_run_first "$tree/README.txt" '- Windows: `bin\paridispari.exe`' '- Linux: '
-}
-
-check_bill_of_materials() {
-  local tools
-  mapfile -t tools < <(cache_tools "$BUILD_DIR" RC)
-  expect_bill_of_materials "$FILE" "$VERSION" "$name/bin/paridispari.exe" "$MAP" "" \
-    "${tools[@]}" zip
 }
 
 check_cyclonedx() { expect_valid_bill_of_materials "$FILE.cdx.json"; }

@@ -1,0 +1,35 @@
+"""Runs one check of one release file that tests/release/KIND.py defines, as run.sh starts it
+with what the build knows of the file in the environment: `run.py CHECK`. A check fails with
+an AssertionError that says what it expected and found, and ends skipped (77) where it cannot
+run here; where PARIDISPARI_RELEASING is set, as in the package-* workflows, it fails instead."""
+
+import importlib
+import os
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path[:0] = [str(HERE), str(HERE / "reader")]
+
+
+class Skip(Exception):
+    """The check cannot run here, for the reason that it gives."""
+
+
+def main(check: str) -> None:
+    kind = os.environ["KIND"]
+    checks = importlib.import_module(kind)
+    try:
+        getattr(checks, f"check_{check}")()
+    except Skip as reason:
+        if os.environ.get("PARIDISPARI_RELEASING"):
+            sys.exit(f"a release needs this check, which cannot run here: {reason}")
+        print(f"SKIPPED: {reason}")
+        sys.exit(77)
+    except AssertionError as error:
+        sys.exit(str(error))
+    print(f"{kind} {check}: passed")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

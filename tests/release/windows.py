@@ -1,0 +1,17 @@
+"""The checks of a Windows zip, paridispari-<version>-win<bits>.zip, that read its documents,
+as run.py runs them; windows.sh holds the rest. Each is declared as a test where the build
+meets each condition that its line names after "when:", as in linux.sh."""
+
+import os
+from pathlib import Path
+
+import bill_of_materials
+import build
+
+
+def check_bill_of_materials():
+    file = Path(os.environ["FILE"])
+    bill_of_materials.expect_bill_of_materials(build.release(
+        file, os.environ["VERSION"], f"{build.name_of(file)}/bin/paridispari.exe",
+        Path(os.environ["MAP"]), [],
+        build.cache_tools(Path(os.environ["BUILD_DIR"]), "RC") + ["zip"]))
