@@ -25,7 +25,7 @@ case $1 in
     ;;
   columns)
     # npm writes its lock file's lines as long as they come.
-    git ls-files -z '*CMakeLists.txt' '*.cmake' '*.json' '*.js' '.ci/*' '*.sh' debian/rules \
+    git ls-files -z '*CMakeLists.txt' '*.cmake' '*.json' '*.js' '*.py' '.ci/*' '*.sh' debian/rules \
       debian/tests ':!:*package-lock.json' |
       xargs -0 -r awk 'length > 100 { print FILENAME ":" FNR ": " length " columns"; long = 1 }
         END { exit long }'
