@@ -141,23 +141,29 @@ def _expect_document(release: Release) -> None:
     content = json.dumps({key: value for key, value in bom.items() if key != "serialNumber"},
                          sort_keys=True, separators=(",", ":"), ensure_ascii=False)
     name, email = re.fullmatch(r"(.*) <([^>]*)>", release.maintainer).groups()
-    expect_equal(["http://cyclonedx.org/schema/bom-1.7.schema.json", "CycloneDX", "1.7", 1,
-                  f"urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, content)}",
-                  time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(release.epoch)),
-                  [{"name": name, "email": email}]],
-                 [bom.get("$schema"), bom["bomFormat"], bom["specVersion"], bom["version"],
-                  bom["serialNumber"], bom["metadata"]["timestamp"], bom["metadata"]["authors"]],
-                 "the document, dated by the release, its serial number from its content")
+    expect_fields("the document, dated by the release, its serial number from its content", bom, {
+        "$schema": "http://cyclonedx.org/schema/bom-1.7.schema.json", "bomFormat": "CycloneDX",
+        "specVersion": "1.7", "version": 1,
+        "serialNumber": f"urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, content)}",
+        "metadata.timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(release.epoch)),
+        "metadata.authors": [{"name": name, "email": email}],
+        "metadata.lifecycles": [{"phase": "build"}]})
     file_hash = sha256(release.file)
-    component = bom["metadata"]["component"]
-    expect_equal([[{"phase": "build"}], "file", release.file.name, release.file.name,
-                  release.version, [{"alg": "SHA-256", "content": file_hash}],
-                  f"pkg:generic/paridispari@{release.version}?checksum=sha256:{file_hash}",
-                  _us(release)],
-                 [bom["metadata"]["lifecycles"], component["type"], component["bom-ref"],
-                  component["name"], component["version"], component["hashes"],
-                  component["purl"], component["supplier"]],
-                 "the release file that it describes, in its build")
+    expect_fields("the release file that it describes", bom["metadata"]["component"], {
+        "type": "file", "bom-ref": release.file.name, "name": release.file.name,
+        "version": release.version, "hashes": [{"alg": "SHA-256", "content": file_hash}],
+        "purl": f"pkg:generic/paridispari@{release.version}?checksum=sha256:{file_hash}",
+        "supplier": _us(release)})
+
+
+def expect_fields(what: str, component: dict, expected: dict) -> None:
+    """Fails unless each field of COMPONENT that EXPECTED names by its path (a.b) is its value
+    there, naming WHAT and the field."""
+    for path, value in expected.items():
+        found = component
+        for step in path.split("."):
+            found = found.get(step) if isinstance(found, dict) else None
+        expect_equal(value, found, f"{what}: its {path}")
 
 
 def _held(release: Release) -> dict[str, str]:
@@ -185,19 +191,15 @@ def _expect_files(release: Release) -> None:
 
 
 def _expect_program(release: Release) -> None:
-    program = release.bom["components"][0]
     version = release.program_version
-    expect_equal(
-        ["application", "paridispari", "paridispari", version,
-         f"pkg:generic/paridispari@{version}",
-         [{"alg": "SHA-256", "content": release.program_hash}],
-         [{"expression": release.licence, "acknowledgement": "declared"}],
-         [{"type": "source-distribution", "url": f"paridispari-{version}.tar.gz"}],
-         [{"location": release.program}], _us(release)],
-        [program["type"], program["bom-ref"], program["name"], program.get("version"),
-         program["purl"], program["hashes"], program["licenses"],
-         program.get("externalReferences"), program["evidence"]["occurrences"],
-         program.get("supplier")], "the program")
+    expect_fields("the program", release.bom["components"][0], {
+        "type": "application", "bom-ref": "paridispari", "name": "paridispari",
+        "version": version, "purl": f"pkg:generic/paridispari@{version}",
+        "hashes": [{"alg": "SHA-256", "content": release.program_hash}],
+        "licenses": [{"expression": release.licence, "acknowledgement": "declared"}],
+        "externalReferences": [{"type": "source-distribution",
+                                "url": f"paridispari-{version}.tar.gz"}],
+        "evidence.occurrences": [{"location": release.program}], "supplier": _us(release)})
 
 
 def _expect_packages(release: Release) -> None:
@@ -223,24 +225,27 @@ def _expect_packages(release: Release) -> None:
             # are.
             references.append({"type": "license", "url":
                                f"file:///usr/share/doc/{fields['Package']}/copyright"})
-        expected.append(json.dumps({
+        expected.append({
             "purl": purl, "bom-ref": purl, "type": "library", "name": fields["Package"],
             "version": fields["Version"], "scope": "required", "description": DESCRIPTION,
             "supplier": distribution.supplier(fields["Maintainer"]),
-            "ancestors": [{"type": "library", "name": name, "version": version,
-                           "purl": distribution.purl(name, "source", version),
-                           "supplier": distribution.supplier()} for name, version in ancestors],
-            "references": references}, sort_keys=True))
-    found = [json.dumps({
-        "purl": package["purl"], "bom-ref": package["bom-ref"], "type": package["type"],
-        "name": package["name"], "version": package["version"], "scope": package["scope"],
-        "description": package["description"], "supplier": package["supplier"],
-        "ancestors": [{key: ancestor.get(key) for key in
-                       ("type", "name", "version", "purl", "supplier")}
-                      for ancestor in package["pedigree"]["ancestors"]],
-        "references": package.get("externalReferences", [])}, sort_keys=True)
-        for package in release.bom["components"][0]["components"]]
-    expect_same_lists(expected, found, "the packages that the program links")
+            "pedigree.ancestors": [{"type": "library", "name": name, "version": version,
+                                    "purl": distribution.purl(name, "source", version),
+                                    "supplier": distribution.supplier()}
+                                   for name, version in ancestors],
+            "externalReferences": references})
+    found = {package["name"]: package for package in release.bom["components"][0]["components"]}
+    expect_same_lists([package["name"] for package in expected], list(found),
+                      "the packages that the program links")
+    for package in expected:
+        component = found[package["name"]]
+        listed = dict(component, **{
+            "pedigree.ancestors": [{key: ancestor.get(key) for key in
+                                    ("type", "name", "version", "purl", "supplier")}
+                                   for ancestor in component["pedigree"]["ancestors"]],
+            "externalReferences": component.get("externalReferences", [])})
+        for key, value in package.items():
+            expect_equal(value, listed.get(key), f"the component {package['name']}: its {key}")
 
 
 def _expect_parts(release: Release) -> None:
@@ -390,7 +395,8 @@ def _expect_note_text(package: dict, texts: dict[str, str], release: Release) ->
     paragraphs = [source_notices.words(paragraph)
                   for paragraph in re.split(r"\n\s*\n", found.group(0))]
     expect_equal("\n\n".join(paragraphs) + "\n", texts["GCC-exception-2.0-note"],
-                 "the text of glibc's permission to link, by crti.S's")
+                 f"the component {package['name']}: the text of glibc's permission to link, "
+                 "by crti.S's")
 
 
 def debug_path(taken: link_map.Taken) -> str:
