@@ -5,9 +5,9 @@
 # cannot import them.
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 
-# The Debian packages of the modules that the program imports, by their names.
-set(paridispari_release_facts_modules debian.copyright python3-debian
-    license_expression python3-license-expression)
+# The Debian packages of the modules that the program imports, by what it imports of each.
+set(paridispari_release_facts_modules "debian.copyright import Copyright" python3-debian
+    "license_expression import get_spdx_licensing" python3-license-expression)
 
 # Sets PARIDISPARI_PYTHON to the first Python 3 that imports the program's modules: the python3
 # on the PATH, else Debian's own. Stops, naming the Debian packages that neither finds.
@@ -27,7 +27,7 @@ function(paridispari_find_release_facts_python)
     set(modules ${paridispari_release_facts_modules})
     while(modules)
       list(POP_FRONT modules module package)
-      execute_process(COMMAND "${python}" -E -s -c "import ${module}"
+      execute_process(COMMAND "${python}" -E -s -c "from ${module}"
                       RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
       if(failed)
         list(APPEND lacks ${package})

@@ -66,7 +66,8 @@ checks_python() {
   local python
   for python in "$(command -v python3 || true)" /usr/bin/python3; do
     if [[ -x $python ]] &&
-      "$python" -E -s -c 'import debian.copyright, license_expression' 2>/dev/null; then
+      "$python" -E -s -c 'from debian.copyright import Copyright
+from license_expression import get_spdx_licensing' 2>/dev/null; then
       echo "$python"
       return
     fi

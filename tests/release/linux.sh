@@ -106,8 +106,10 @@ expect_versioned_page() {
 }
 
 check_contents() {
-  local docs=$name/share/doc/paridispari notes
-  mapfile -t notes < <(reader notices "$FILE" "$MAP" | sed "s|^|$docs/|")
+  local docs=$name/share/doc/paridispari notes listed
+  listed=$(reader notices "$FILE" "$MAP")
+  mapfile -t notes <<<"$listed"
+  notes=("${notes[@]/#/$docs/}")
   # A program that holds glibc says where its source is and how to relink it.
   [[ ${notes[*]} != */libc6-dev* ]] || notes+=("$docs/third-party/glibc.txt")
   unpack "$FILE" "$name/bin/paridispari" "$name/share/man/man1/paridispari.1" \

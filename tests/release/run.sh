@@ -24,7 +24,11 @@ source "$here/../helpers.sh"
 source "$here/files.sh"
 
 # Runs the checks' reader's COMMAND: reader map-files MAP, and so on (tests/release/reader).
-reader() { "$(checks_python)" -B -E -s "$here/reader" "$@"; }
+reader() {
+  local python
+  python=$(checks_python)
+  "$python" -B -E -s "$here/reader" "$@"
+}
 # shellcheck source=/dev/null # one of the kinds' files
 source "$here/$KIND.sh"
 
@@ -51,7 +55,8 @@ IFS='|' read -ra emulator <<<"$EMULATOR"
 # The checks that read documents, in tests/release/KIND.py, are Python's, and so is their
 # reading of what the program holds, which the shell's checks ask for by a command.
 if grep -q "^def check_$check()" "$here/$KIND.py" 2>/dev/null; then
-  exec "$(checks_python)" -B -E -s "$here/run.py" "$check"
+  python=$(checks_python)
+  exec "$python" -B -E -s "$here/run.py" "$check"
 fi
 declare -F "check_$check" >/dev/null || fail "$here/$KIND.sh defines no check $check"
 "check_$check"

@@ -18,8 +18,11 @@ as_windows_text() {
 
 
 check_contents() {
-  local notes
-  mapfile -t notes < <(reader notices "$FILE" "$MAP" | sed "s|^|$name/|; s|$|.txt|")
+  local notes listed
+  listed=$(reader notices "$FILE" "$MAP")
+  mapfile -t notes <<<"$listed"
+  notes=("${notes[@]/#/$name/}")
+  notes=("${notes[@]/%/.txt}")
   unpack "$FILE" "$name/bin/paridispari.exe" "$name/"{README,LICENSE,CHANGELOG}.txt "${notes[@]}"
 }
 

@@ -5,4 +5,5 @@ set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/helpers.sh
 source "$here/../helpers.sh"
-exec "$(checks_python)" -B -E -s "$here/run.py" "$1"
+python=$(checks_python)
+exec "$python" -B -E -s "$here/run.py" "$1"
