@@ -7,9 +7,9 @@ from __future__ import annotations
 
 import re
 import shutil
-import subprocess
 from pathlib import Path
 
+import commands
 import source_notices
 
 EXCEPTION = "Bison-exception-2.2"
@@ -45,7 +45,7 @@ def generate(tree: Path, grammar: str, into: Path) -> tuple[Path, str]:
     generated = into / Path(grammar).with_suffix(".c").name
     into.mkdir(parents=True, exist_ok=True)
     # As the Makefile's rule runs it: $(BISON) $(BISONFLAGS) $@ $^
-    subprocess.run([_bison(), *(flags.group(1).split() if flags else ["--output"]),
+    commands.run([_bison(), *(flags.group(1).split() if flags else ["--output"]),
                     str(generated), str(tree / grammar)], check=True, capture_output=True)
     text = generated.read_text(encoding="utf-8", errors="surrogateescape")
     skeleton = re.search(r'^#define YYSKELETON_NAME "([^"]+)"', text, re.M)

@@ -8,13 +8,13 @@ import hashlib
 import json
 import os
 import re
-import subprocess
 import time
 import urllib.parse
 import uuid
 from dataclasses import dataclass
 from pathlib import Path
 
+import commands
 import debian_packages
 import facts
 import licences
@@ -155,7 +155,7 @@ def _tools(programs: list[str], distribution: Distribution) -> list[dict]:
 def deb_dependencies(deb: Path) -> tuple[str, list[tuple[str, str, str]]]:
     """The version of the Debian package DEB, and each package that it depends on, as its
     name, architecture and version range in the purl project's vers syntax."""
-    fields = subprocess.run(["dpkg-deb", "--field", str(deb), "Depends", "Architecture",
+    fields = commands.run(["dpkg-deb", "--field", str(deb), "Depends", "Architecture",
                              "Version"], capture_output=True, text=True, check=True).stdout
     values = dict(re.findall(r"^([A-Za-z-]+): (.*)$", fields, re.M))
     depends = []

@@ -5,9 +5,9 @@ from __future__ import annotations
 import os
 import re
 import shutil
-import subprocess
 from typing import Iterable
 
+import commands
 from facts import Installed
 
 
@@ -22,7 +22,7 @@ def _dpkg_query(*arguments: str, check: bool = True) -> str:
     if program is None:
         raise SystemExit("A release file names the Debian packages of what its program holds, "
                          "which dpkg-query finds (Debian: dpkg)")
-    done = subprocess.run([program, *arguments], capture_output=True, text=True, check=False)
+    done = commands.run([program, *arguments], capture_output=True, text=True, check=False)
     if check and done.returncode != 0:
         raise SystemExit(f"dpkg-query {' '.join(arguments)}: {done.stderr.strip()}")
     return done.stdout

@@ -6,12 +6,12 @@ from __future__ import annotations
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 from pathlib import Path
 
 from debian import copyright as dep5
 
+import commands
 import licences
 from link_map import Part
 
@@ -40,13 +40,13 @@ def debug_paths(parts: list[Part]) -> dict[Part, str | None]:
             folder.mkdir()
             names = [part.member for part in members if part.member]
             if names:
-                subprocess.run(["ar", "x", path, *names], cwd=folder, check=True)
+                commands.run(["ar", "x", path, *names], cwd=folder, check=True)
             else:
                 shutil.copy(path, folder)
             for part in members:
                 files[f"{number}/{part.member or os.path.basename(path)}"] = part
         # A file of several compilation units is named by its first.
-        listing = subprocess.run([objdump, "-h", "--dwarf=info", *sorted(files)], cwd=scratch,
+        listing = commands.run([objdump, "-h", "--dwarf=info", *sorted(files)], cwd=scratch,
                                  capture_output=True, text=True, errors="surrogateescape",
                                  check=False).stdout
         current, named = None, False

@@ -14,10 +14,10 @@ from __future__ import annotations
 import os
 import re
 import shutil
-import subprocess
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+import commands
 import licences
 
 SPDX_TEXTS = Path(__file__).resolve().parent.parent / "spdx_exceptions"
@@ -92,7 +92,7 @@ def licensecheck(root: Path, files: list[str], check: str | None = None) -> dict
     # Where it reads every file given, the files are read in parts, each on a core.
     size = len(files) if check != "." else max(64, -(-len(files) // (os.cpu_count() or 1)))
     with ThreadPoolExecutor() as pool:
-        outputs = pool.map(lambda part: subprocess.run(
+        outputs = pool.map(lambda part: commands.run(
             [*command, *part], cwd=root, capture_output=True, check=True, text=True,
             errors="surrogateescape").stdout,
             [files[start:start + size] for start in range(0, len(files), size)])

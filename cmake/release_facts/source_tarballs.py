@@ -6,8 +6,9 @@ import fcntl
 import glob
 import os
 import shutil
-import subprocess
 from pathlib import Path
+
+import commands
 
 GLIBC = ("/usr/src/glibc/glibc-*.tar.xz", "glibc-source")
 GCC = ("/usr/src/gcc-12/gcc-*.tar.xz", "gcc-12-source")
@@ -33,7 +34,7 @@ def unpack(tarball: tuple[str, str], folder: Path, patterns: list[str]) -> Path:
             stamp.unlink(missing_ok=True)
             folder.mkdir()
             # The owner is the one who unpacks.
-            subprocess.run(["tar", "-xf", source, "-C", str(folder), "--strip-components=1",
+            commands.run(["tar", "-xf", source, "-C", str(folder), "--strip-components=1",
                             "--no-same-owner", "--exclude=*/testsuite/*", "--exclude=*/doc/*",
                             "--exclude=*/po/*", "--wildcards", *patterns], check=True)
             stamp.touch()

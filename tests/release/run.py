@@ -9,6 +9,8 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+# The programs that the checks run say what they read in the C locale's words.
+os.environ["LC_ALL"] = "C"
 sys.path[:0] = [str(HERE), str(HERE / "reader")]
 
 

@@ -23,6 +23,10 @@ import archive_notices
 import link_map
 
 
+# The programs that the reader runs say what it reads in the C locale's words.
+os.environ["LC_ALL"] = "C"
+
+
 def _sources() -> Path:
     return Path(os.environ["BUILD_DIR"], "release-check", "sources")
 
