@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one check of one release file as a user meets it. CTest runs it as `run.sh CHECK` in the
 # build that made the file, with KIND naming the kind of release file, whose checks
-# tests/release/KIND.sh defines as check_CHECK (and those that read its documents,
-# tests/release/KIND.py), and with what the build knows of the file in the environment, as
+# tests/release/KIND.sh defines as check_CHECK, those that read its documents
+# tests/release/KIND.py, and with what the build knows of the file in the environment, as
 # cmake/release.cmake passes it:
 #   KIND       linux, windows, source, glibc or deb
 #   FILE       the release file; for deb, the folder that the .deb lands in
