@@ -47,7 +47,7 @@ def main(command: str, *arguments: str) -> None:
         release = Path(arguments[0])
         archive_notices.expect_held(
             archive_notices.expected(release, Path(arguments[1]), _sources()),
-            Path(arguments[2]), release.name.endswith(".zip"))
+            Path(arguments[2]), release)
     elif command == "glibc-licences":
         release = Path(arguments[0])
         notices = archive_notices.expected(release, Path(arguments[1]), _sources())

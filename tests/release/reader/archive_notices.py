@@ -102,21 +102,32 @@ def expected(release: Path, map_path: Path, scratch: Path) -> list[Notice]:
     return sorted(notices.values(), key=lambda notice: notice.path)
 
 
-def expect_held(notices: list[Notice], folder: Path, windows: bool) -> None:
-    """Fails unless the archive's third-party/ folder FOLDER holds each of NOTICES: the file
-    that it copies, byte for byte, as Windows text where WINDOWS, or the words that it must."""
+def expect_held(notices: list[Notice], folder: Path, release: Path) -> None:
+    """Fails unless the archive RELEASE's third-party/ folder, unpacked in FOLDER, holds each of
+    NOTICES: the file that it copies, byte for byte, as Windows text in a zip; or the words that
+    it must, in the text that the bill of materials gives for that licence."""
+    windows = release.name.endswith(".zip")
+    bom = json.loads(Path(f"{release}.cdx.json").read_text(encoding="utf-8"))
+    given = {detail["licenseIdentifier"]: detail["text"]["content"]
+             for package in bom["components"][0]["components"] for licence in package["licenses"]
+             for detail in licence.get("expressionDetails", [])}
+
+    def as_held(text: bytes) -> bytes:
+        return b"\xef\xbb\xbf" + text.replace(b"\n", b"\r\n") if windows else text
     for notice in notices:
         path = folder / (f"{notice.path}.txt" if windows else notice.path)
         held = path.read_bytes()
         if notice.copies is not None:
-            text = Path(notice.copies).read_bytes()
-            if windows:
-                text = b"\xef\xbb\xbf" + text.replace(b"\n", b"\r\n")
-            if held != text:
+            if held != as_held(Path(notice.copies).read_bytes()):
                 raise AssertionError(f"{path} is not {notice.copies}"
                                      + (" as Windows text" if windows else ""))
-        elif source_notices.words(held.decode("utf-8-sig")) != notice.words:
-            raise AssertionError(f"{path} does not hold the words: {notice.words}")
+        else:
+            if source_notices.words(held.decode("utf-8-sig")) != notice.words:
+                raise AssertionError(f"{path} does not hold the words: {notice.words}")
+            identifier = notice.path.split("/", 1)[1]
+            if held != as_held(given.get(identifier, "").encode()):
+                raise AssertionError(f"{path} is not the text of {identifier} that "
+                                     f"{release.name}.cdx.json gives")
         print(f"{path}: as expected")
 
 
