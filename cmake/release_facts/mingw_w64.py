@@ -72,7 +72,10 @@ class CopyrightFile:
     def __init__(self, path: str):
         self.path = path
         with open(path, encoding="utf-8") as text:
-            self._copyright = dep5.Copyright(text, strict=False)
+            try:
+                self._copyright = dep5.Copyright(text, strict=False)
+            except (dep5.Error, ValueError) as error:
+                raise SystemExit(f"{path}: {error}") from error
 
     def _stanza_of(self, path: str) -> dep5.FilesParagraph | None:
         """The last Files stanza that names PATH, as the copyright format asks.
