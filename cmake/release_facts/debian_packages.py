@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import functools
 import os
 import re
 import shutil
@@ -69,6 +70,7 @@ def packages(names: Iterable[str]) -> list[Installed]:
                                                                  *wanted).splitlines()]
 
 
+@functools.cache
 def installed_version(name: str) -> str | None:
     """The version of the package NAME, or None where it is not installed."""
     version = _dpkg_query("-W", "-f=${Version}", name, check=False)

@@ -195,28 +195,30 @@ def read(map_path: Path, out: Path, glibc_version: str | None) -> facts.Facts:
     texts.mkdir(parents=True)
     for identifier, text in permissions.texts.items():
         (texts / identifier).write_text(text, encoding="utf-8", errors="surrogateescape")
+    # What the free-text copyright files declare, read at once.
+    free_text = free_text_copyright.declared({
+        package.binary: package.copyright for package in packages.values()
+        if free_text_copyright.is_free_text(package.copyright)})
     described = [_package(package, [part for part in parts if part.package is package],
-                          permissions.texts) for package in packages.values()]
-    concluded = licences.all_of(licences.parse(part.licence) for package in described
-                                for part in package.parts if part.licence)
-    notices = _notices(described, concluded, permissions.texts, texts)
+                          permissions.texts, free_text) for package in packages.values()]
+    notices = _notices(described, permissions.texts, texts)
     glibc = None
     if libc:
         glibc = _glibc(libc[0].package, described)
     return facts.Facts(described, notices, glibc)
 
 
-def _package(package: facts.Installed, parts: list[_Part],
-             texts: dict[str, str]) -> facts.Package:
-    """The facts of PACKAGE, which gave the program PARTS; TEXTS are the notices' texts."""
-    readable = not free_text_copyright.is_free_text(package.copyright)
-    copyright_file = mingw_w64.CopyrightFile(package.copyright) if readable else None
+def _package(package: facts.Installed, parts: list[_Part], texts: dict[str, str],
+             free_text: dict[str, object]) -> facts.Package:
+    """The facts of PACKAGE, which gave the program PARTS; TEXTS are the notices' texts, and
+    FREE_TEXT what each free-text copyright file declares, by its package."""
+    copyright_file = (None if free_text_copyright.is_free_text(package.copyright)
+                      else mingw_w64.CopyrightFile(package.copyright))
     described = []
-    # A package that no reader knows, and whose sources Debian does not install here, is under
-    # what its copyright file declares for it as a whole.
-    whole = (copyright_file.declared() if copyright_file is not None else
-             free_text_copyright.declared({package.binary: package.copyright}).get(
-                 package.binary))
+    # What its copyright file declares for it as a whole; a package that no reader knows, and
+    # whose sources Debian does not install here, is under that.
+    whole = copyright_file.declared() if copyright_file is not None else free_text.get(
+        package.binary)
     for part in parts:
         licence, note = part.licence, part.note or None
         if part.tree == "unread":
@@ -244,8 +246,7 @@ def _package(package: facts.Installed, parts: list[_Part],
             if text is None:
                 raise SystemExit(f"no text is known for {identifier}")
             details.append(facts.Text(identifier, text))
-    declared = whole
-    if declared is None:
+    if whole is None:
         raise SystemExit(f"{package.binary}'s copyright file declares no licence that is known")
     read_from = []
     for tree in sorted({file.split("/")[0] for part in described for file in part.sources}):
@@ -253,12 +254,17 @@ def _package(package: facts.Installed, parts: list[_Part],
             version = debian_packages.installed_version(_SOURCE_PACKAGES[tree])
             if version:
                 read_from.append(f"{_SOURCE_PACKAGES[tree]} {version}")
-    return facts.Package(package, licences.render(declared),
+    return facts.Package(package, licences.render(whole),
                          licences.render(concluded) if concluded is not None else None, details,
                          read_from, described)
 
 
-def _notices(packages: list[facts.Package], concluded, texts: dict[str, str],
+def _named(package: facts.Package) -> list[str]:
+    """Each licence, exception and LicenseRef that the package's concluded licence names."""
+    return licences.identifiers(licences.parse(package.concluded)) if package.concluded else []
+
+
+def _notices(packages: list[facts.Package], texts: dict[str, str],
              folder: Path) -> list[facts.Notice]:
     """The notices that a release file ships beside the program: each package's copyright file,
     and the common licences that the file refers to, or that a part is under; and the text of
@@ -270,7 +276,7 @@ def _notices(packages: list[facts.Package], concluded, texts: dict[str, str],
             for licence in _COMMON_LICENCES.findall(text.read()):
                 if os.path.isfile(licence):
                     notices.setdefault(f"common-licenses/{os.path.basename(licence)}", licence)
-    named = licences.identifiers(concluded) if concluded is not None else []
+    named = sorted({identifier for package in packages for identifier in _named(package)})
     for identifier in named:
         if identifier in _COMMON_LICENCE_OF:
             common = _COMMON_LICENCE_OF[identifier]
@@ -284,8 +290,7 @@ def _notices(packages: list[facts.Package], concluded, texts: dict[str, str],
 def _glibc(package: facts.Installed, packages: list[facts.Package]) -> facts.Glibc:
     """What glibc.txt says of the C library PACKAGE: each licence of its parts."""
     described = next(found for found in packages if found.installed == package)
-    identifiers = sorted({identifier for part in described.parts if part.licence
-                          for identifier in licences.identifiers(licences.parse(part.licence))})
+    identifiers = sorted(_named(described))
     return facts.Glibc(package.binary, package.name, [
         facts.GlibcLicence(identifier, _COMMON_LICENCE_OF.get(identifier,
                                                               f"licences/{identifier}"))
