@@ -81,16 +81,6 @@ class Distribution:
         return found
 
 
-def installed(package: str) -> dict:
-    """What dpkg-query says of the installed PACKAGE."""
-    names = ("Package", "Architecture", "Version", "source:Package", "source:Version",
-             "Built-Using", "Maintainer")
-    values = subprocess.run(["dpkg-query", "-W", "-f=" + "\t".join(f"${{{name}}}"
-                                                                   for name in names),
-                             package], capture_output=True, text=True, check=True).stdout
-    return dict(zip(names, values.split("\t")))
-
-
 @dataclass
 class Release:
     """What the build knows of a release file and its program."""
@@ -110,7 +100,13 @@ class Release:
     licence: str  # the program's own, as LICENSE names it
     scratch: Path  # the check's own folder
     sources: Path  # where the checks of the build take the parts' sources to
+    # What the check reads as it goes: the document, the program's hash in the release file,
+    # the link, and the purls of the packages that the program links and loads.
     bom: dict = field(default_factory=dict)
+    program_hash: str = ""
+    link: link_map.Link | None = None
+    linked_refs: list[str] = field(default_factory=list)
+    external_refs: list[str] = field(default_factory=list)
 
 
 def expect_bill_of_materials(release: Release) -> None:
@@ -207,15 +203,15 @@ def _expect_packages(release: Release) -> None:
     the one that dpkg names, then the one that its Built-Using names, where that is another."""
     distribution = Distribution.here()
     release.link = link_map.read(release.link_map)
-    release.linked = release.link.packages()
     expected = []
-    for package in release.linked:
-        fields = installed(package)
+    for package in release.link.packages():
+        fields = packages.installed(package)
         ancestors = [(fields["source:Package"], fields["source:Version"])]
         built = re.match(r"^([^ ]+) \(= ([^)]+)\)", fields["Built-Using"])
         if built and built.groups() != ancestors[0]:
             ancestors.append(built.groups())
         purl = distribution.purl(fields["Package"], fields["Architecture"], fields["Version"])
+        release.linked_refs.append(purl)
         references = []
         if fields["source:Package"] == "glibc":
             references.append({"type": "source-distribution",
@@ -253,8 +249,7 @@ def _expect_parts(release: Release) -> None:
     reads in the part's sources itself, or a note that says why it has none; each package's
     concluded licence is its parts', and its declared licence its copyright file's."""
     components = release.bom["components"][0]["components"]
-    holders = packages.owners({taken.archive for taken in release.link.taken})
-    expect_same_lists([f"{holders[taken.archive].split(':')[0]}|{taken.name}"
+    expect_same_lists([f"{release.link.holders[taken.archive].split(':')[0]}|{taken.name}"
                        for taken in release.link.taken],
                       [f"{package['name']}|{part['name']}" for package in components
                        for part in package["components"]],
@@ -265,7 +260,6 @@ def _expect_parts(release: Release) -> None:
                if value.split("/")[0] in ("glibc", "gcc", "bison")}
     notices = source_notices.read(source_notices.extract(release.sources, sources),
                                   release.sources)
-    release.notices = notices
     for package in components:
         copyright_file = copyright_files.CopyrightFile(
             f"/usr/share/doc/{package['name']}/copyright")
@@ -459,7 +453,7 @@ def _tools_of(files: list[str], distribution: Distribution) -> list[str]:
     found = []
     for package in sorted({packages.owner(os.path.realpath(shutil.which(file) or file))
                            for file in files}):
-        fields = installed(package)
+        fields = packages.installed(package)
         found.append(json.dumps([
             distribution.purl(fields["Package"], fields["Architecture"], fields["Version"]),
             "application", fields["Package"], fields["Version"],
@@ -492,10 +486,7 @@ def _expect_dependencies(release: Release) -> None:
     each package on what the link does not tell, and so a list of its own that is not known
     complete; the lists of the file's files, the program's packages and each linked package's
     parts are."""
-    distribution = Distribution.here()
-    linked = sorted(distribution.purl(fields["Package"], fields["Architecture"],
-                                      fields["Version"])
-                    for fields in map(installed, release.linked))
+    linked = sorted(release.linked_refs)
     refs = sorted(linked + release.external_refs)
     name = release.file.name
     expected = [f"{name} -> paridispari", f"paridispari -> {' '.join(refs)}"]

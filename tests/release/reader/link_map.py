@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import functools
 import os
 import re
 from dataclasses import dataclass
@@ -31,13 +32,18 @@ class Link:
     taken: frozenset[Taken]  # each member included and each object loaded
     files: frozenset[str]  # each archive or object that it took or searched, by its real path
 
-    def packages(self) -> list[str]:
-        """The packages that gave the program at least one object, as dpkg-query names them."""
+    @functools.cached_property
+    def holders(self) -> dict[str, str]:
+        """The package that holds each archive and object that the program took a part of."""
         holders = packages.owners({taken.archive for taken in self.taken})
         missing = sorted({taken.archive for taken in self.taken} - holders.keys())
         if missing:
             raise AssertionError(f"no Debian package holds {missing[0]}, which the program took")
-        return sorted(set(holders.values()))
+        return holders
+
+    def packages(self) -> list[str]:
+        """The packages that gave the program at least one object, as dpkg-query names them."""
+        return sorted(set(self.holders.values()))
 
     def libc_package(self) -> str:
         """The package of the C library whose members the link took."""

@@ -34,7 +34,11 @@ def owner(path: str) -> str:
     return found
 
 
-def field(package: str, name: str) -> str:
-    """The field NAME (dpkg-query's ${NAME}) of the installed PACKAGE."""
-    return subprocess.run(["dpkg-query", "-W", f"-f=${{{name}}}", package], capture_output=True,
-                          text=True, check=True).stdout
+def installed(package: str) -> dict[str, str]:
+    """What dpkg-query says of the installed PACKAGE, by the names of its fields."""
+    names = ("Package", "Architecture", "Version", "source:Package", "source:Version",
+             "Built-Using", "Maintainer")
+    values = subprocess.run(["dpkg-query", "-W", "-f=" + "\t".join(f"${{{name}}}"
+                                                                   for name in names),
+                             package], capture_output=True, text=True, check=True).stdout
+    return dict(zip(names, values.split("\t")))
