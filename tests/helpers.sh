@@ -59,19 +59,19 @@ guide_commands() {
     { match($0, /^ */); if (RLENGTH < deeper) exit; sub(/^ +/, ""); print }' "$1"
 }
 
-# Prints the first Python 3 that imports Debian's modules, which the readers of the release files'
-# facts and their checks need: the python3 on the PATH, else Debian's own; fails, naming the
-# packages, where none does.
+# Prints the first Python 3 that imports what the readers of the release files' facts and their
+# checks use, as cmake/python_imports.py tells: the python3 on the PATH, else Debian's own; fails,
+# naming the Debian packages that Debian's lacks, where none does.
 checks_python() {
-  local python
+  local python missing=python3 imports
+  imports=$(dirname "${BASH_SOURCE[0]}")/../cmake/python_imports.py
   for python in "$(command -v python3 || true)" /usr/bin/python3; do
-    if [[ -x $python ]] &&
-      "$python" -E -s -c 'from debian.copyright import Copyright
-from license_expression import get_spdx_licensing' 2>/dev/null; then
+    [[ -x $python ]] || continue
+    if missing=$("$python" -B -E -s "$imports" 2>&1); then
       echo "$python"
       return
     fi
   done
   fail "the release files' facts are read with Python 3 and Debian's modules, which no" \
-    "Python here imports (Debian: python3, python3-debian, python3-license-expression)"
+    "Python here imports (Debian: ${missing//$'\n'/, })"
 }
