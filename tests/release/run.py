@@ -1,7 +1,8 @@
 """Runs one check of one release file that tests/release/KIND.py defines, as run.sh starts it
 with what the build knows of the file in the environment: `run.py CHECK`. A check fails with
 an AssertionError that says what it expected and found, and ends skipped (77) where it cannot
-run here; where PARIDISPARI_RELEASING is set, as in the package-* workflows, it fails instead."""
+run here, by raising build.Skip; where PARIDISPARI_RELEASING is set, as in the package-*
+workflows, it fails instead."""
 
 import importlib
 import os
@@ -13,9 +14,7 @@ HERE = Path(__file__).resolve().parent
 os.environ["LC_ALL"] = "C"
 sys.path[:0] = [str(HERE), str(HERE / "reader")]
 
-
-class Skip(Exception):
-    """The check cannot run here, for the reason that it gives."""
+import build  # of the reader, on the path above
 
 
 def main(check: str) -> None:
@@ -23,7 +22,7 @@ def main(check: str) -> None:
     checks = importlib.import_module(kind)
     try:
         getattr(checks, f"check_{check}")()
-    except Skip as reason:
+    except build.Skip as reason:
         if os.environ.get("PARIDISPARI_RELEASING"):
             sys.exit(f"a release needs this check, which cannot run here: {reason}")
         print(f"SKIPPED: {reason}")

@@ -15,6 +15,10 @@ import license_expression
 import bill_of_materials
 
 
+class Skip(Exception):
+    """The check cannot run here, for the reason that it gives: run.py ends it skipped."""
+
+
 def cache_tools(build: Path, *languages: str) -> list[str]:
     """The programs that the build BUILD ran, as CMake recorded them: the linker, strip, CMake,
     and the compilers of C++ and of LANGUAGES (RC)."""
