@@ -258,9 +258,19 @@ def _expect_parts(release: Release) -> None:
     sources = {value for package in components for part in package["components"]
                for value in _property(part, "paridispari:source")
                if value.split("/")[0] in ("glibc", "gcc", "bison")}
-    notices = source_notices.read(source_notices.extract(release.sources, sources),
-                                  release.sources)
+    files = source_notices.extract(release.sources, sources)
+    notices = source_notices.read(files, release.sources)
+    files_of = source_notices.packages_of(files)
     for package in components:
+        # The Debian packages whose files the parts' sources were read in, by their trees.
+        trees = sorted({source.split("/")[0] for part in package["components"]
+                        for source in _property(part, "paridispari:source")} & set(files_of))
+        expect_equal([files_of[tree] for tree in trees],
+                     [item["value"] for item in package.get("properties", [])
+                      if item["name"] == "paridispari:licences-read-from"],
+                     f"the component {package['name']}: its paridispari:licences-read-from")
+        expect_equal(len(package.get("properties", [])), len(trees),
+                     f"the component {package['name']}: the number of its properties")
         copyright_file = copyright_files.CopyrightFile(
             f"/usr/share/doc/{package['name']}/copyright")
         declared = copyright_file.declared()
@@ -318,6 +328,10 @@ def _expect_part(part: dict, texts: dict[str, str], notices: dict, copyright_fil
                  declared: str | None, taken: link_map.Taken) -> None:
     sources = _property(part, "paridispari:source")
     notes = _property(part, "paridispari:note")
+    expect_equal("file", part.get("type"), "its type")
+    expect_equal(["concluded"] * len(part.get("licenses", [])),
+                 [licence.get("acknowledgement") for licence in part.get("licenses", [])],
+                 "the acknowledgement of its licence")
     if not part.get("licenses"):
         if not notes:
             fail("it has no licence and no note that says why")
@@ -422,6 +436,8 @@ def _expect_release_licence(release: Release) -> None:
     expect_equal(" AND ".join(sorted(concluded)), ",".join(item["expression"]
                                                           for item in licence),
                  "the release file's licence")
+    expect_equal("concluded", licence[0]["acknowledgement"],
+                 "the release file's licence: its acknowledgement")
     details = {}
     for package in packages_:
         for item in package["licenses"]:
@@ -457,7 +473,7 @@ def _tools_of(files: list[str], distribution: Distribution) -> list[str]:
         found.append(json.dumps([
             distribution.purl(fields["Package"], fields["Architecture"], fields["Version"]),
             "application", fields["Package"], fields["Version"],
-            distribution.supplier(fields["Maintainer"])]))
+            distribution.supplier(fields["Maintainer"]), None]))
     return found
 
 
@@ -469,13 +485,15 @@ def _expect_tools(release: Release) -> None:
 
     def listed(components):
         return [json.dumps([tool["purl"], tool["type"], tool["name"], tool["version"],
-                            tool["supplier"]]) for tool in components]
+                            tool["supplier"], tool.get("description")]) for tool in components]
     expect_same_lists(_tools_of(release.tools, distribution),
                       listed(tool for step in release.bom["formulation"]
                              for tool in step["components"]),
                       "the tools that built it, in its formulation")
     ours = json.dumps([f"pkg:generic/paridispari@{release.program_version}#cmake/release_facts",
-                       "application", "paridispari", release.program_version, _us(release)])
+                       "application", "paridispari", release.program_version, _us(release),
+                       "cmake/release_facts, of the program's sources, which read its link and "
+                       "wrote this document"])
     expect_same_lists([ours] + _tools_of(release.makers, distribution),
                       listed(release.bom["metadata"]["tools"]["components"]),
                       "the tools that wrote it")

@@ -14,6 +14,8 @@ from concurrent.futures import ThreadPoolExecutor
 from dataclasses import asdict, dataclass
 from pathlib import Path
 
+import packages
+
 TARBALLS = {"glibc": "/usr/src/glibc", "gcc": "/usr/src/gcc-12"}
 BISON = Path("/usr/share/bison/skeletons")
 _COMMENT = re.compile(r"^[ \t]*(/\*|\*/|\*|#|;+|//)?")
@@ -115,6 +117,21 @@ def extract(scratch: Path, sources: set[str]) -> dict[str, Path]:
     if unknown:
         raise AssertionError(f"no tree is known of the source {unknown[0]}")
     return files
+
+
+def packages_of(files: dict[str, Path]) -> dict[str, str]:
+    """The Debian package, and its version, that holds each tree of FILES (glibc, gcc, bison),
+    by the tarball or the file that the check took them from."""
+    taken = {}
+    for source in sorted(files):
+        tree = source.split("/")[0]
+        if tree not in taken:
+            taken[tree] = _tarball(tree) if tree in TARBALLS else files[source]
+    found = {}
+    for tree, path in taken.items():
+        package = packages.owner(str(path)).split(":")[0]
+        found[tree] = f"{package} {packages.installed(package)['Version']}"
+    return found
 
 
 def read(files: dict[str, Path], cache: Path) -> dict[str, Notice]:
