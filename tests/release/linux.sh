@@ -187,6 +187,12 @@ check_documents() {
     diff <(reader glibc-licences "$FILE" "$MAP") <(grep '^  [^ :]*: ' "$notice") ||
       fail "$notice: expected to name the licences of the glibc parts that the program holds" \
         "(<), found those (>)"
+    # The C library's copyright file beside it, and the program's own source release and its
+    # folder, by their names.
+    tr -s '\n ' '  ' <"$notice" | grep -qF "as ${libc%%:*}/copyright beside this file says" ||
+      fail "$notice does not say: as ${libc%%:*}/copyright beside this file says"
+    diff <(echo "paridispari-$VERSION") <(grep -oE 'paridispari-[0-9][0-9.]*[0-9]' "$notice" |
+      sort -u) || fail "$notice: expected to name the program's version (<), found those (>)"
   fi
   # The files that it says are beside it are: those it names in its text, and each licence's.
   for named in $({ grep -o '[^ ]*/copyright\|common-licenses/[^ ]*' "$notice"
