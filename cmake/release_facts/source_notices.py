@@ -89,9 +89,11 @@ def licensecheck(root: Path, files: list[str], check: str | None = None) -> dict
     command = [program, "--shortname-scheme=spdx", "--lines=80"]
     if check is not None:
         command.append(f"--check={check}")
-    # Where it reads every file given, the files are read in parts, each on a core.
-    size = len(files) if check != "." else max(64, -(-len(files) // (os.cpu_count() or 1)))
-    with ThreadPoolExecutor() as pool:
+    # Where it reads every file given, the files are read in parts, at most four at once: the
+    # builds beside this one, an emulated Wine's among them, keep their share of the cores.
+    workers = min(4, os.cpu_count() or 1)
+    size = len(files) if check != "." else max(64, -(-len(files) // workers))
+    with ThreadPoolExecutor(max_workers=workers) as pool:
         outputs = pool.map(lambda part: commands.run(
             [*command, *part], cwd=root, capture_output=True, check=True, text=True,
             errors="surrogateescape").stdout,

@@ -157,9 +157,10 @@ def _read(files: dict[str, Path]) -> dict[str, Notice]:
     and that of bison.m4's b4_copyright macro, which writes the parser's."""
     names = sorted(files)
     paths = [str(files[name]) for name in names]
-    # In parts, each on a core.
-    size = max(64, -(-len(paths) // (os.cpu_count() or 1)))
-    with ThreadPoolExecutor() as pool:
+    # In parts, at most four at once, as the program reads them.
+    workers = min(4, os.cpu_count() or 1)
+    size = max(64, -(-len(paths) // workers))
+    with ThreadPoolExecutor(max_workers=workers) as pool:
         listing = "".join(pool.map(lambda part: subprocess.run(
             ["licensecheck", "--shortname-scheme=spdx", "--lines=80", "--check=.", *part],
             capture_output=True, text=True, check=True).stdout,
